@@ -1,0 +1,66 @@
+// The reading log and the state that every window shares, owned once and passed by reference.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <QString>
+#include <vector>
+
+inline constexpr std::int32_t MaxLogSize = 50000;
+inline constexpr std::int32_t kPageSize = 100;
+// varmax/varmin hold this while unset.
+inline constexpr double kUnsetExtreme = 50000.0;
+inline const QString kInitialUnitText = QStringLiteral("UNIT");
+
+struct DataRecord
+{
+    std::int32_t No = 0;
+    double Value = 0;
+    QString FuncText;
+    QString TimeText;
+    QString UnitText;
+    QString DataText;
+};
+
+struct PlotPoint
+{
+    std::int32_t No = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+struct SharedState
+{
+    // Slots grow on demand up to MaxLogSize and are never shrunk: clearing only resets the
+    // count, and later readings overwrite the old slots.
+    std::vector<DataRecord> DataRecords;
+    std::int32_t DataCount = 0;
+    std::int32_t PageStart = 1;
+    std::int32_t PagePoints = 0;
+    std::int32_t YRange = 400;
+    bool Browsing = false;
+    std::array<PlotPoint, kPageSize + 1> PlotPoints{}; // entries 1..100; 0 unused
+    double varmax = kUnsetExtreme;
+    double varmin = kUnsetExtreme;
+
+    // Record n, 1-based; n must lie in 1..DataCount (or the slot about to be filled).
+    DataRecord &record(std::int32_t n) { return DataRecords[static_cast<std::size_t>(n - 1)]; }
+    const DataRecord &record(std::int32_t n) const
+    {
+        return DataRecords[static_cast<std::size_t>(n - 1)];
+    }
+
+    bool isFull() const { return DataCount >= MaxLogSize; }
+
+    // Counts one more reading and returns its slot, or nullptr when the log is full.
+    DataRecord *appendRecord();
+
+    // DataCount 0 and Browsing false; the page stays until the next FollowNewestPage.
+    void clearLog();
+};
+
+// Start-up defaults of the whole shared state.
+void ResetToStartupDefaults(SharedState &state);
+
+// The page that holds the newest reading; reads DataCount, writes PageStart and PagePoints only.
+void FollowNewestPage(SharedState &state);

@@ -1,0 +1,26 @@
+// The plain-text copy of the reading log: title line, empty line, one line per reading,
+// oldest first. Items are separated by one tab; lines end in CR LF; UTF-8.
+#pragma once
+
+#include "sharedstate.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+inline const QString kReportTitle = QStringLiteral("Vantrel DATA REPORT");
+inline const QString kLoggerReportTitle = QStringLiteral("Vantrel Data Logger");
+inline constexpr char kReportSeparator = '\t';
+
+QByteArray TextReportBytes(const SharedState &state, const QString &title, const QDateTime &now,
+                           const QLocale &locale = QLocale());
+
+struct SaveOutcome
+{
+    bool ok = false;
+    QString error; // why it failed, for the user
+};
+
+// Writes the bytes through a save file: on failure an older file of that name stays whole.
+SaveOutcome SaveBytes(const QString &path, const QByteArray &bytes);

@@ -1,0 +1,76 @@
+#include "texts.h"
+
+#include <cmath>
+#include <limits>
+
+QString FormatTenths(double value, const QLocale &locale)
+{
+    // Work in whole tenths so the integer part and the one decimal come from one rounding.
+    const double tenths = std::round(std::abs(value) * 10.0);
+    const bool negative = value < 0 && tenths != 0;
+    const double whole = std::floor(tenths / 10.0);
+    const int decimal = static_cast<int>(tenths - whole * 10.0);
+    QString text;
+    if (negative) text += QLatin1Char('-');
+    if (whole > 0) text += QString::number(whole, 'f', 0);
+    text += locale.decimalPoint();
+    text += QString::number(decimal);
+    return text;
+}
+
+QString ShortestDecimal(double value, const QLocale &locale)
+{
+    if (value == 0) return QStringLiteral("0");
+    // Shortest round-trip digits, written out without an exponent.
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (text.contains(QLatin1Char('e')) || text.contains(QLatin1Char('E')))
+        text = QString::number(value, 'f', 15);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    }
+    text.replace(QLatin1Char('.'), locale.decimalPoint());
+    return text;
+}
+
+QString ShortDateText(const QDate &date, const QLocale &locale)
+{
+    return locale.toString(date, QLocale::ShortFormat);
+}
+
+QString LongTimeText(const QTime &time, const QLocale &locale)
+{
+    // The locale's long format names the time zone ("t"); the clock texts carry none.
+    const QString longFormat = locale.timeFormat(QLocale::LongFormat);
+    QString format;
+    bool quoted = false;
+    for (const QChar c : longFormat) {
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        if (c == QLatin1Char('t') && !quoted) continue;
+        format += c;
+    }
+    format = format.trimmed();
+    return locale.toString(time, format);
+}
+
+QString DateTimeText(const QDateTime &when, const QLocale &locale)
+{
+    return ShortDateText(when.date(), locale) + QLatin1Char(' ') +
+           LongTimeText(when.time(), locale);
+}
+
+QString RecordTimeText(const QDateTime &when, const QLocale &locale)
+{
+    return ShortDateText(when.date(), locale) + QLatin1Char('\\') +
+           LongTimeText(when.time(), locale);
+}
+
+int RoundHalfEven(double value)
+{
+    // The default floating-point rounding mode rounds exact halves to even.
+    const double rounded = std::nearbyint(value);
+    if (!(rounded > -2147483648.0)) return std::numeric_limits<int>::min();
+    if (!(rounded < 2147483647.0)) return std::numeric_limits<int>::max();
+    return static_cast<int>(rounded);
+}

@@ -1,0 +1,28 @@
+// Number, date and time texts as the user's locale writes them.
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+// Round half away from zero to one decimal, as the display pattern "####.0" does:
+// no leading zero (".5", ".0"), exactly one decimal, "-" for negatives, no grouping.
+QString FormatTenths(double value, const QLocale &locale = QLocale());
+
+// Shortest decimal form: no trailing zeros, no exponent, "-" for negatives.
+QString ShortestDecimal(double value, const QLocale &locale = QLocale());
+
+// Short date of the locale.
+QString ShortDateText(const QDate &date, const QLocale &locale = QLocale());
+
+// Long time of the locale without the time-zone name.
+QString LongTimeText(const QTime &time, const QLocale &locale = QLocale());
+
+// "date time" with one blank, as clocks and report title lines show it.
+QString DateTimeText(const QDateTime &when, const QLocale &locale = QLocale());
+
+// The log's time stamp: short date, one backslash, long time.
+QString RecordTimeText(const QDateTime &when, const QLocale &locale = QLocale());
+
+// Round to the nearest integer, an exact half going to the even neighbour.
+int RoundHalfEven(double value);

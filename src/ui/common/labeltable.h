@@ -1,0 +1,34 @@
+// Builds a window's labels from its element table, so the code reads like the table.
+#pragma once
+
+#include "uifonts.h"
+
+#include <QColor>
+#include <QLabel>
+#include <span>
+
+struct LabelSpec
+{
+    const char *name; // objectName
+    int left, top, width, height;
+    const char *text; // UTF-8
+    FontSpec font;
+    QColor color; // text colour; invalid: the palette's text colour
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+    bool visible = true;
+    QColor background = QColor(); // invalid: transparent
+    bool fitsText = false;        // the label takes the size of its caption
+    bool border = false;          // flat one-pixel black border
+};
+
+QLabel *MakeLabel(QWidget *parent, const LabelSpec &spec);
+void MakeLabels(QWidget *parent, std::span<const LabelSpec> specs);
+
+// A label that takes the size of its caption whenever its text changes.
+class FitLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    void setFittedText(const QString &text);
+};

@@ -1,0 +1,44 @@
+// Message boxes and save dialogs behind one interface, so no test waits on a modal dialog.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+inline const QString kAppTitle = QStringLiteral("Quindle");    // caption of unnamed boxes
+inline const QString kMainCaption = QStringLiteral("Vantrel"); // the main window's caption
+
+class Prompts
+{
+public:
+    enum class Answer
+    {
+        Yes,
+        No
+    };
+
+    virtual ~Prompts() = default;
+    // A message with an OK button.
+    virtual void message(const QString &text, const QString &caption = kAppTitle) = 0;
+    // A question with Yes and No.
+    virtual Answer askYesNo(const QString &text, const QString &caption = kAppTitle) = 0;
+    // A save dialog; filter in the form "text files (*.txt)|*.txt". Empty when cancelled.
+    virtual QString saveFileName(const QString &title, const QString &filter) = 0;
+};
+
+// The real boxes and dialogs.
+class QtPrompts final : public Prompts
+{
+public:
+    explicit QtPrompts(QWidget *parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget *parent) { m_parent = parent; }
+    void message(const QString &text, const QString &caption = kAppTitle) override;
+    Answer askYesNo(const QString &text, const QString &caption = kAppTitle) override;
+    QString saveFileName(const QString &title, const QString &filter) override;
+
+private:
+    QWidget *m_parent = nullptr;
+};
+
+// "text files (*.txt)|*.txt" -> "text files (*.txt)".
+QString QtFilterFromPairs(const QString &filter);

@@ -1,0 +1,33 @@
+// Prompts that answer from a script and record what was asked, for tests.
+#pragma once
+
+#include "ui/main/prompts.h"
+
+#include <functional>
+#include <QList>
+#include <QStringList>
+
+class ScriptedPrompts final : public Prompts
+{
+public:
+    struct Asked
+    {
+        QString kind;    // "message", "question", "save"
+        QString text;    // message text, question text, or dialog title
+        QString caption; // caption, or the save dialog's filter
+    };
+
+    void message(const QString &text, const QString &caption = kAppTitle) override;
+    Answer askYesNo(const QString &text, const QString &caption = kAppTitle) override;
+    QString saveFileName(const QString &title, const QString &filter) override;
+
+    // Answers are taken in order; when a list runs out: No, and cancel (empty name).
+    QList<Answer> answers;
+    QStringList fileNames;
+    // Runs inside the modal moment, as events would while a real box is open.
+    std::function<void()> whileOpen;
+
+    QList<Asked> asked;
+    int count(const QString &kind) const;
+    QStringList texts(const QString &kind) const;
+};
