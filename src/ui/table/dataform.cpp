@@ -1,0 +1,202 @@
+#include "dataform.h"
+
+#include "readingtablemodel.h"
+#include "tableartwork.h"
+
+#include "core/clock.h"
+#include "core/sharedstate.h"
+#include "core/texts.h"
+#include "ui/common/labeltable.h"
+#include "ui/common/uifonts.h"
+
+#include <algorithm>
+#include <array>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr FontSpec kLabelFont{"MS Sans Serif", 12, true};
+constexpr FontSpec kTableFont{"Arial", 9.75, false};
+
+// The clock label sits 80 twips (5.33 px) lower than drawn, as the load moves it.
+constexpr int kClockLabelTop = 581;
+
+const std::array<LabelSpec, 4> kLabels = {{
+    {"Label3", 128, 40, 65, 25, "DataNo.", kLabelFont, Qt::black},
+    {"Label4", 208, 40, 97, 25, "0", kLabelFont, Qt::black},
+    {"Label2", 312, 40, 105, 25, "", kLabelFont, Qt::black}, // text from the log's capacity
+    {"Label1", 240, kClockLabelTop, 201, 25, "", kLabelFont, Qt::black,
+     Qt::AlignHCenter | Qt::AlignTop},
+}};
+
+struct ToolbarButtonSpec
+{
+    const char *key;
+    int image; // index into the picture list
+    const char *toolTip;
+};
+
+const std::array<ToolbarButtonSpec, 4> kToolbarButtons = {{
+    {"new", 0, "New"},
+    {"save", 1, "Save"},
+    {"to_xls", 2, "Export to CSV"},
+    {"print", 3, "Print"},
+}};
+
+constexpr QRect kToolbarRect(16, 32, 94, 26);
+constexpr QRect kGridRect(16, 64, 401, 505);
+constexpr QSize kToolButtonSize(23, 22);
+constexpr int kCellPadding = 10;
+
+} // namespace
+
+DataForm::DataForm(const Clock &clock, QWidget *parent) : QWidget(parent), m_clock(clock)
+{
+    setObjectName(QStringLiteral("DataForm"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedSize(kWidth, kHeight);
+    move(kLeft, kTop);
+    m_background = TableBackground(size());
+
+    buildLabels();
+    buildToolbar();
+    buildTable();
+
+    const QDateTime now = m_clock.now();
+    m_clockLabel->setText(DateTimeText(now) + QLatin1Char(' ') + LongTimeText(now.time()));
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(kClockInterval);
+    connect(m_timer, &QTimer::timeout, this, &DataForm::clockTick);
+    m_timer->start();
+}
+
+void DataForm::buildLabels()
+{
+    for (const LabelSpec &spec : kLabels) {
+        QLabel *label = MakeLabel(this, spec);
+        if (label->objectName() == QLatin1String("Label4")) m_countLabel = label;
+        if (label->objectName() == QLatin1String("Label1")) m_clockLabel = label;
+        if (label->objectName() == QLatin1String("Label2"))
+            label->setText(QStringLiteral("MAX:  ") + QString::number(MaxLogSize));
+    }
+}
+
+void DataForm::buildToolbar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("Toolbar1"));
+    bar->setGeometry(kToolbarRect);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->setSpacing(0);
+    for (const ToolbarButtonSpec &spec : kToolbarButtons) {
+        const QString key = QString::fromLatin1(spec.key);
+        auto *button = new QToolButton(bar);
+        button->setObjectName(QStringLiteral("Toolbar1_") + key);
+        button->setProperty("key", key);
+        button->setIcon(QIcon(ToolbarIcon(spec.image)));
+        button->setIconSize(QSize(16, 16));
+        button->setFixedSize(kToolButtonSize);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolTip(QString::fromLatin1(spec.toolTip));
+        connect(button, &QToolButton::clicked, this,
+                [this, key] { Q_EMIT toolbarButtonClicked(key); });
+        layout->addWidget(button);
+        m_toolButtons.append(button);
+    }
+    layout->addStretch();
+}
+
+void DataForm::buildTable()
+{
+    m_model = new ReadingTableModel(this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("MSFlexGrid1"));
+    m_grid->setGeometry(kGridRect);
+    m_grid->setFont(MakeFont(kTableFont));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setWordWrap(false);
+    m_grid->setCornerButtonEnabled(false);
+    m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    const int rowHeight = m_grid->fontMetrics().height() + 4;
+    QHeaderView *rows = m_grid->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(rowHeight);
+    rows->setDefaultSectionSize(rowHeight);
+
+    QHeaderView *headings = m_grid->horizontalHeader();
+    headings->setSectionResizeMode(QHeaderView::Fixed);
+    headings->setSectionsClickable(false);
+    headings->setSectionsMovable(false);
+    headings->setHighlightSections(false);
+    headings->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    headings->setFixedHeight(rowHeight + 2);
+    headings->setStretchLastSection(false);
+    fitColumns();
+}
+
+// Widths from the widest text each column can hold, the slack shared out, so that all five
+// columns fit beside the vertical scroll bar and column 0 never scrolls out of sight.
+void DataForm::fitColumns()
+{
+    const QFontMetrics metrics(m_grid->font());
+    auto widest = [&metrics](std::initializer_list<QString> texts) {
+        int width = 0;
+        for (const QString &text : texts)
+            width = std::max(width, metrics.horizontalAdvance(text));
+        return width + kCellPadding;
+    };
+    const QDateTime sample(QDate(2028, 12, 28), QTime(22, 58, 58));
+    std::array<int, ReadingTableModel::kColumnCount> widths = {
+        widest({QStringLiteral("NO."), QString::number(MaxLogSize)}),
+        widest({QStringLiteral("FUNC"), QStringLiteral("W")}),
+        widest({QStringLiteral("DATA"), QStringLiteral("-8888.8/-8888.8")}),
+        widest({QStringLiteral("UNIT"), QStringLiteral("\u00B0F")}),
+        widest({QStringLiteral("TIME"), RecordTimeText(sample)}),
+    };
+    const int available = m_grid->width() - 2 * m_grid->frameWidth() -
+                          m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+    int used = 0;
+    for (int width : widths)
+        used += width;
+    if (used < available) {
+        // The slack goes to DATA and TIME, whose texts vary most with the locale.
+        const int slack = available - used;
+        widths[2] += slack / 2;
+        widths[4] += slack - slack / 2;
+    }
+    for (int col = 0; col < ReadingTableModel::kColumnCount; ++col)
+        m_grid->horizontalHeader()->resizeSection(col, widths[static_cast<std::size_t>(col)]);
+}
+
+void DataForm::ResetTable()
+{
+    m_model->resetTable();
+}
+
+void DataForm::clockTick()
+{
+    m_clockLabel->setText(DateTimeText(m_clock.now()));
+}
+
+void DataForm::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_background);
+}

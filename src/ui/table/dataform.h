@@ -1,0 +1,65 @@
+// The data table window: every logged reading newest first, the reading count beside the log's
+// capacity, a clock, and the tool bar whose clicks the owner turns into commands.
+#pragma once
+
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+class Clock;
+class QLabel;
+class QTableView;
+class QTimer;
+class QToolButton;
+class ReadingTableModel;
+
+class DataForm : public QWidget
+{
+    Q_OBJECT
+public:
+    // Place in the main window's client area and size, in pixels.
+    static constexpr int kLeft = 500;
+    static constexpr int kTop = 40;
+    static constexpr int kWidth = 438;
+    static constexpr int kHeight = 600;
+    static constexpr int kClockInterval = 1000; // ms
+
+    explicit DataForm(const Clock &clock, QWidget *parent = nullptr);
+
+    QLabel *Label4() const { return m_countLabel; }
+    QLabel *Label1() const { return m_clockLabel; }
+    QTableView *MSFlexGrid1() const { return m_grid; }
+    ReadingTableModel *model() const { return m_model; }
+    QTimer *Timer1() const { return m_timer; }
+    // The tool bar's buttons from left to right; each carries its key in the property "key".
+    QList<QToolButton *> toolbarButtons() const { return m_toolButtons; }
+
+    // Empties the table to its heading row and one empty row; the count label and the clock
+    // stay as they are.
+    void ResetTable();
+
+public Q_SLOTS:
+    void clockTick();
+
+Q_SIGNALS:
+    void toolbarButtonClicked(const QString &key);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void buildLabels();
+    void buildToolbar();
+    void buildTable();
+    void fitColumns();
+
+    const Clock &m_clock;
+    QPixmap m_background;
+    ReadingTableModel *m_model = nullptr;
+    QTableView *m_grid = nullptr;
+    QLabel *m_countLabel = nullptr;
+    QLabel *m_clockLabel = nullptr;
+    QTimer *m_timer = nullptr;
+    QList<QToolButton *> m_toolButtons;
+};

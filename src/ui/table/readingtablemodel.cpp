@@ -1,0 +1,128 @@
+#include "readingtablemodel.h"
+
+#include <QBrush>
+#include <QColor>
+
+namespace {
+
+const std::array<QString, ReadingTableModel::kColumnCount> kHeadings = {
+    QStringLiteral("NO."), QStringLiteral("FUNC"), QStringLiteral("DATA"), QStringLiteral("UNIT"),
+    QStringLiteral("TIME")};
+
+// Column 0 is part of the fixed heading area and is drawn like the headings.
+const QColor kFixedCellBackground(236, 236, 236);
+
+} // namespace
+
+ReadingTableModel::ReadingTableModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    setHeadings();
+}
+
+const ReadingTableModel::Row *ReadingTableModel::gridRow(int row) const
+{
+    const int n = static_cast<int>(m_rows.size());
+    if (row == 0) return &m_headings;
+    if (row >= 1 && row <= n) return &m_rows[static_cast<std::size_t>(n - row)];
+    if (row == n + 1) return &m_emptyRow;
+    return nullptr;
+}
+
+ReadingTableModel::Row *ReadingTableModel::gridRow(int row)
+{
+    return const_cast<Row *>(std::as_const(*this).gridRow(row));
+}
+
+QString ReadingTableModel::gridText(int row, int col) const
+{
+    const Row *cells = gridRow(row);
+    if (!cells || col < 0 || col >= kColumnCount) return {};
+    return (*cells)[static_cast<std::size_t>(col)];
+}
+
+void ReadingTableModel::insertTopRow(const QString &firstCell)
+{
+    // Appending at the back of the oldest-first store puts the row at the top of the grid.
+    beginInsertRows(QModelIndex(), 0, 0);
+    Row row;
+    row[0] = firstCell;
+    m_rows.push_back(std::move(row));
+    endInsertRows();
+}
+
+void ReadingTableModel::setCurrentRowText(int col, const QString &text)
+{
+    if (col < 0 || col >= kColumnCount) return;
+    Row *cells = gridRow(1);
+    (*cells)[static_cast<std::size_t>(col)] = text;
+    const QModelIndex cell = index(0, col);
+    Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
+void ReadingTableModel::resetTable()
+{
+    // Rows are removed rather than the model reset, so the view keeps its column widths.
+    m_headings = Row();
+    if (!m_rows.empty()) {
+        beginRemoveRows(QModelIndex(), 0, static_cast<int>(m_rows.size()) - 1);
+        m_rows.clear();
+        m_rows.shrink_to_fit();
+        endRemoveRows();
+    }
+    if (m_emptyRow != Row()) {
+        m_emptyRow = Row();
+        Q_EMIT dataChanged(index(0, 0), index(0, kColumnCount - 1), {Qt::DisplayRole});
+    }
+    setHeadings();
+}
+
+void ReadingTableModel::setHeadings()
+{
+    m_headings = kHeadings;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
+}
+
+int ReadingTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size()) + 1;
+}
+
+int ReadingTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant ReadingTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid()) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return gridText(index.row() + 1, index.column());
+    case Qt::BackgroundRole:
+        if (index.column() == 0) return QBrush(kFixedCellBackground);
+        return {};
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    default:
+        return {};
+    }
+}
+
+QVariant ReadingTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::DisplayRole) return gridText(0, section);
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        return {};
+    }
+    if (role == Qt::DisplayRole) return section + 1;
+    return {};
+}
+
+Qt::ItemFlags ReadingTableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid()) return Qt::NoItemFlags;
+    if (index.column() == 0) return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}

@@ -1,0 +1,49 @@
+// The data table's cells: a heading row, the readings newest first, and one trailing empty row.
+// Rows are kept oldest first so that a new reading at the top costs O(1) however long the log is.
+#pragma once
+
+#include <array>
+#include <QAbstractTableModel>
+#include <QString>
+#include <vector>
+
+// Grid rows count as the table shows them: row 0 is the heading row (the view's horizontal
+// header), rows 1..n the readings with the newest in row 1, row n + 1 the empty row. The
+// model's own row r is grid row r + 1.
+class ReadingTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    static constexpr int kColumnCount = 5;
+    using Row = std::array<QString, kColumnCount>;
+
+    explicit ReadingTableModel(QObject *parent = nullptr);
+
+    int gridRowCount() const { return static_cast<int>(m_rows.size()) + 2; }
+    int gridColumnCount() const { return kColumnCount; }
+    // Row 0 gives the headings; rows or columns outside the grid give "".
+    QString gridText(int row, int col) const;
+
+    // A new row at grid row 1 with the reading number in column 0; it becomes the current row.
+    void insertTopRow(const QString &firstCell);
+    // Writes a cell of the current row (grid row 1).
+    void setCurrentRowText(int col, const QString &text);
+    // Every cell emptied, headings written again: the heading row and one empty row remain.
+    void resetTable();
+    void setHeadings();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    const Row *gridRow(int row) const;
+    Row *gridRow(int row);
+
+    Row m_headings;
+    std::vector<Row> m_rows; // oldest first: grid row r is m_rows[n - r]
+    Row m_emptyRow;          // the trailing row; only written when it is the current row
+};

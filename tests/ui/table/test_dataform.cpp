@@ -1,0 +1,336 @@
+// The data table window: layout, tool bar, the table's rows and headings, reset, and the clock.
+#include "core/clock.h"
+#include "core/texts.h"
+#include "ui/common/uifonts.h"
+#include "ui/table/dataform.h"
+#include "ui/table/readingtablemodel.h"
+
+#include <algorithm>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QStringList kHeadings = {"NO.", "FUNC", "DATA", "UNIT", "TIME"};
+const QDateTime kStart(QDate(2026, 3, 14), QTime(9, 26, 53));
+
+// What the receive cycle writes for reading number i.
+QStringList ReadingCells(int i)
+{
+    return {QString::number(i), i % 2 ? "K" : "J", QString::number(i) + ".5/" + QString::number(-i),
+            i % 3 ? QString::fromUtf8("\u00B0C") : QString(), RecordTimeText(kStart.addSecs(i))};
+}
+
+void AddReading(ReadingTableModel &model, int i)
+{
+    const QStringList cells = ReadingCells(i);
+    model.insertTopRow(cells[0]);
+    for (int col = 1; col < 5; ++col)
+        model.setCurrentRowText(col, cells[col]);
+}
+
+QStringList GridRow(const ReadingTableModel &model, int row)
+{
+    QStringList cells;
+    for (int col = 0; col < model.gridColumnCount(); ++col)
+        cells << model.gridText(row, col);
+    return cells;
+}
+
+const QStringList kEmptyRow = {"", "", "", "", ""};
+
+} // namespace
+
+class TestDataForm : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { InstallFontSubstitutions(); }
+
+    void initialState()
+    {
+        FixedClock clock(kStart);
+        DataForm form(clock);
+        ReadingTableModel *model = form.model();
+        QCOMPARE(form.objectName(), QString("DataForm"));
+        QCOMPARE(model->gridRowCount(), 2);
+        QCOMPARE(model->gridColumnCount(), 5);
+        QCOMPARE(GridRow(*model, 0), kHeadings);
+        QCOMPARE(GridRow(*model, 1), kEmptyRow);
+        QCOMPARE(form.MSFlexGrid1()->model(), model);
+        QCOMPARE(form.Label4()->text(), QString("0"));
+        QCOMPARE(form.findChild<QLabel *>("Label3")->text(), QString("DataNo."));
+        QCOMPARE(form.findChild<QLabel *>("Label2")->text(), QString("MAX:  50000"));
+        QCOMPARE(form.Label1()->text(), DateTimeText(kStart) + " " + LongTimeText(kStart.time()));
+        QVERIFY(form.Label1()->alignment() & Qt::AlignHCenter);
+        for (const char *name : {"Label1", "Label2", "Label3", "Label4"}) {
+            const QLabel *label = form.findChild<QLabel *>(name);
+            QVERIFY2(label, name);
+            QCOMPARE(label->font().pointSizeF(), 12.0);
+            QVERIFY(label->font().bold());
+            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
+            QVERIFY(!label->autoFillBackground());
+        }
+        const QFont tableFont = form.MSFlexGrid1()->font();
+        QCOMPARE(tableFont.pointSizeF(), 9.75);
+        QVERIFY(!tableFont.bold());
+        QVERIFY(form.MSFlexGrid1()->verticalHeader()->isHidden());
+    }
+
+    void geometry_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("rect");
+        QTest::newRow("form") << "DataForm" << QRect(500, 40, 438, 600);
+        QTest::newRow("Toolbar1") << "Toolbar1" << QRect(16, 32, 94, 26);
+        QTest::newRow("MSFlexGrid1") << "MSFlexGrid1" << QRect(16, 64, 401, 505);
+        QTest::newRow("Label3") << "Label3" << QRect(128, 40, 65, 25);
+        QTest::newRow("Label4") << "Label4" << QRect(208, 40, 97, 25);
+        QTest::newRow("Label2") << "Label2" << QRect(312, 40, 105, 25);
+        QTest::newRow("Label1 moved down") << "Label1" << QRect(240, 581, 201, 25);
+    }
+
+    void geometry()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, rect);
+        FixedClock clock(kStart);
+        QWidget main;
+        main.resize(950, 678);
+        auto *form = new DataForm(clock, &main);
+        const QWidget *widget = name == "DataForm" ? form : form->findChild<QWidget *>(name);
+        QVERIFY(widget);
+        QCOMPARE(widget->geometry(), rect);
+    }
+
+    void toolbar()
+    {
+        FixedClock clock(kStart);
+        DataForm form(clock);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QWidget *bar = form.findChild<QWidget *>("Toolbar1");
+        QVERIFY(bar);
+        QList<QToolButton *> buttons = bar->findChildren<QToolButton *>();
+        std::sort(buttons.begin(), buttons.end(),
+                  [](QToolButton *a, QToolButton *b) { return a->x() < b->x(); });
+        QCOMPARE(buttons, form.toolbarButtons());
+
+        QStringList keys;
+        QList<QImage> images;
+        for (QToolButton *button : buttons) {
+            keys << button->property("key").toString();
+            // The whole button is visible inside the bar: none is pushed out of sight.
+            QVERIFY(button->isVisible());
+            QVERIFY(bar->rect().contains(button->geometry()));
+            const QImage image = button->icon().pixmap(16, 16).toImage();
+            QCOMPARE(image.size(), QSize(16, 16));
+            int opaque = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    opaque += qAlpha(image.pixel(x, y)) > 0;
+            QVERIFY2(opaque > 40, qPrintable(keys.last()));
+            QVERIFY2(!images.contains(image), "each command has its own picture");
+            images << image;
+        }
+        QCOMPARE(keys, QStringList({"new", "save", "to_xls", "print"}));
+
+        QSignalSpy clicked(&form, &DataForm::toolbarButtonClicked);
+        QVERIFY(clicked.isValid());
+        for (QToolButton *button : buttons)
+            QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicked.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(clicked.at(i).at(0).toString(), keys.at(i));
+    }
+
+    void newestFirst_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::newRow("one") << 1;
+        QTest::newRow("two") << 2;
+        QTest::newRow("seven") << 7;
+        QTest::newRow("thousand") << 1000;
+    }
+
+    void newestFirst()
+    {
+        QFETCH(int, n);
+        FixedClock clock(kStart);
+        DataForm form(clock);
+        ReadingTableModel &model = *form.model();
+        const QAbstractItemModel *shown = form.MSFlexGrid1()->model();
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+        for (int i = 1; i <= n; ++i)
+            AddReading(model, i);
+
+        QCOMPARE(model.gridRowCount(), n + 2);
+        QCOMPARE(shown->rowCount(), n + 1);
+        QCOMPARE(GridRow(model, 0), kHeadings);
+        QCOMPARE(GridRow(model, 1), ReadingCells(n));
+        QCOMPARE(GridRow(model, n), ReadingCells(1));
+        QCOMPARE(GridRow(model, n + 1), kEmptyRow);
+        for (int row = 1; row <= n; ++row)
+            QCOMPARE(GridRow(model, row), ReadingCells(n + 1 - row));
+
+        // The view reads the same cells: headings as its header, grid row r as its row r - 1.
+        for (int col = 0; col < 5; ++col)
+            QCOMPARE(shown->headerData(col, Qt::Horizontal).toString(), kHeadings.at(col));
+        for (int row = 1; row <= n + 1; ++row)
+            for (int col = 0; col < 5; ++col)
+                QCOMPARE(shown->index(row - 1, col).data().toString(), model.gridText(row, col));
+
+        // Each reading is one insertion of one row at the top, never a rebuild of the table.
+        QCOMPARE(inserted.size(), n);
+        for (const QList<QVariant> &args : inserted) {
+            QCOMPARE(args.at(1).toInt(), 0);
+            QCOMPARE(args.at(2).toInt(), 0);
+        }
+        QCOMPARE(reset.size(), 0);
+    }
+
+    void currentRowWrites()
+    {
+        FixedClock clock(kStart);
+        DataForm form(clock);
+        ReadingTableModel &model = *form.model();
+        AddReading(model, 1);
+        model.insertTopRow("2");
+        QCOMPARE(GridRow(model, 1), QStringList({"2", "", "", "", ""}));
+        QCOMPARE(GridRow(model, 2), ReadingCells(1));
+
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.setCurrentRowText(3, "K");
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex(), model.index(0, 3));
+        // Columns outside the grid are ignored and leave every row alone.
+        model.setCurrentRowText(5, "x");
+        model.setCurrentRowText(-1, "x");
+        QCOMPARE(GridRow(model, 1), QStringList({"2", "", "", "K", ""}));
+        QCOMPARE(GridRow(model, 2), ReadingCells(1));
+        QCOMPARE(GridRow(model, 3), kEmptyRow);
+        QCOMPARE(model.gridText(4, 0), QString());
+        QCOMPARE(model.gridText(-1, 0), QString());
+        for (int row = 0; row < model.rowCount(); ++row)
+            for (int col = 0; col < 5; ++col)
+                QVERIFY(!(model.flags(model.index(row, col)) & Qt::ItemIsEditable));
+    }
+
+    void resetTable()
+    {
+        FixedClock clock(kStart);
+        DataForm form(clock);
+        ReadingTableModel &model = *form.model();
+        QHeaderView *header = form.MSFlexGrid1()->horizontalHeader();
+        QList<int> widths;
+        for (int col = 0; col < 5; ++col)
+            widths << header->sectionSize(col);
+        for (int i = 1; i <= 1000; ++i)
+            AddReading(model, i);
+        form.Label4()->setText("1000");
+        const QString clockText = form.Label1()->text();
+
+        form.ResetTable();
+
+        QCOMPARE(model.gridRowCount(), 2);
+        QCOMPARE(model.gridColumnCount(), 5);
+        QCOMPARE(form.MSFlexGrid1()->model()->rowCount(), 1);
+        QCOMPARE(form.MSFlexGrid1()->model()->columnCount(), 5);
+        QCOMPARE(GridRow(model, 0), kHeadings);
+        QCOMPARE(GridRow(model, 1), kEmptyRow);
+        for (int col = 0; col < 5; ++col)
+            QCOMPARE(form.MSFlexGrid1()->model()->headerData(col, Qt::Horizontal).toString(),
+                     kHeadings.at(col));
+        QCOMPARE(form.Label4()->text(), QString("1000"));
+        QCOMPARE(form.Label1()->text(), clockText);
+        QList<int> widthsAfter;
+        for (int col = 0; col < 5; ++col)
+            widthsAfter << header->sectionSize(col);
+        QCOMPARE(widthsAfter, widths);
+
+        // The table fills again from the top, as after start-up.
+        AddReading(model, 1);
+        QCOMPARE(model.gridRowCount(), 3);
+        QCOMPARE(GridRow(model, 1), ReadingCells(1));
+        QCOMPARE(GridRow(model, 2), kEmptyRow);
+
+        // Text written while the table had no reading lands in the empty row; reset clears it.
+        form.ResetTable();
+        model.setCurrentRowText(2, "stray");
+        QCOMPARE(model.gridText(1, 2), QString("stray"));
+        form.ResetTable();
+        QCOMPARE(GridRow(model, 1), kEmptyRow);
+    }
+
+    void columnsFitBesideScrollBar()
+    {
+        FixedClock clock(kStart);
+        DataForm form(clock);
+        ReadingTableModel &model = *form.model();
+        const QDateTime wide(QDate(2026, 12, 28), QTime(22, 58, 58));
+        for (int i = 49901; i <= 50000; ++i) {
+            model.insertTopRow(QString::number(i));
+            model.setCurrentRowText(1, "K");
+            model.setCurrentRowText(2, "-1999.9/-1999.9");
+            model.setCurrentRowText(3, QString::fromUtf8("\u00B0F"));
+            model.setCurrentRowText(4, RecordTimeText(wide));
+        }
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTableView *grid = form.MSFlexGrid1();
+        QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
+        // Nothing to scroll sideways, so column 0 always stays in view.
+        QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+        const QFontMetrics metrics(grid->font());
+        for (int col = 0; col < 5; ++col) {
+            const QString text = model.gridText(1, col);
+            QVERIFY2(metrics.horizontalAdvance(text) < grid->columnWidth(col), qPrintable(text));
+        }
+        // Column 0 is drawn in the heading style, the reading columns are not.
+        const QModelIndex number = model.index(0, 0);
+        QVERIFY(number.data(Qt::BackgroundRole).canConvert<QBrush>());
+        QVERIFY(number.data(Qt::BackgroundRole).value<QBrush>().color() !=
+                grid->palette().color(QPalette::Base));
+        QVERIFY(!model.index(0, 1).data(Qt::BackgroundRole).isValid());
+    }
+
+    void clockTicks()
+    {
+        FixedClock clock(kStart);
+        DataForm form(clock);
+        QCOMPARE(form.Label1()->text(), DateTimeText(kStart) + " " + LongTimeText(kStart.time()));
+        for (int seconds : {1, 1, 59, 3600 * 15}) {
+            clock.advanceSeconds(seconds);
+            form.clockTick();
+            QCOMPARE(form.Label1()->text(), DateTimeText(clock.now()));
+        }
+        QVERIFY(form.Label1()->text().contains(LongTimeText(clock.now().time())));
+        QVERIFY(form.Label1()->text().contains(ShortDateText(clock.now().date())));
+    }
+
+    void realTimerTicks()
+    {
+        FixedClock clock(kStart);
+        DataForm form(clock);
+        QCOMPARE(form.Timer1()->objectName(), QString("Timer1"));
+        QCOMPARE(form.Timer1()->interval(), 1000);
+        QVERIFY(form.Timer1()->isActive());
+        // No meter, no readings: the clock still moves on its own.
+        clock.advanceSeconds(2);
+        QTRY_COMPARE_WITH_TIMEOUT(form.Label1()->text(), DateTimeText(clock.now()), 15000);
+        clock.advanceSeconds(2);
+        QTRY_COMPARE_WITH_TIMEOUT(form.Label1()->text(), DateTimeText(clock.now()), 15000);
+        QCOMPARE(form.model()->gridRowCount(), 2);
+    }
+};
+
+QTEST_MAIN(TestDataForm)
+#include "test_dataform.moc"
