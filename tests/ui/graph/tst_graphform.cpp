@@ -85,6 +85,7 @@ private Q_SLOTS:
     void plotOneReadingOnlyDot();
     void plotFullPage();
     void plotClipsBeyondScale();
+    void redrawRepaintsPlot();
 };
 
 void TestGraphForm::windowFrame()
@@ -500,6 +501,45 @@ void TestGraphForm::plotClipsBeyondScale()
     for (int x = 0; x < 707; ++x)
         QCOMPARE(image.pixelColor(x, 0), QColor(Qt::black));
     QCOMPARE(areaPixel(image, 14, 247), kRed);
+}
+
+namespace {
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+} // namespace
+
+void TestGraphForm::redrawRepaintsPlot()
+{
+    // The shown plot follows the shared state only when asked: a new reading appears after
+    // RedrawGraph, and a full-scale applied through Clicktwo repaints too.
+    SharedState state;
+    GraphForm form(state);
+    PaintCounter counter;
+    form.Picture1()->installEventFilter(&counter);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 10000);
+
+    int before = counter.paints;
+    state.appendRecord()->Value = 100.0;
+    FollowNewestPage(state);
+    form.RedrawGraph();
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > before, 10000);
+    QCOMPARE(state.PlotPoints[1].y, 193);
+
+    before = counter.paints;
+    form.Combo1()->setEditText(QStringLiteral("200"));
+    form.Combo1_Clicktwo();
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > before, 10000);
+    QCOMPARE(state.PlotPoints[1].y, 139);
 }
 
 QTEST_MAIN(TestGraphForm)
