@@ -1,0 +1,232 @@
+#include "serialportservice.h"
+
+#include "portnames.h"
+
+#include <QSerialPort>
+#include <QTimer>
+
+#include <cerrno>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint32 kBaudRate = 9600;
+constexpr qsizetype kReadChunk = 4096;
+
+} // namespace
+
+SerialPortService::SerialPortService(QObject *parent) : QObject(parent) {}
+
+SerialPortService::~SerialPortService()
+{
+    close();
+}
+
+bool SerialPortService::open(const QString &portName)
+{
+    if (isOpen()) {
+        m_error = tr("The port is already open.");
+        return false;
+    }
+    // A port lost earlier may still await its queued close.
+    releasePort();
+
+    const QString device = ResolvePortDevice(portName);
+    if (device.isEmpty()) {
+        m_error = tr("Not a valid port name: %1").arg(portName);
+        return false;
+    }
+
+    auto *port = new QSerialPort(this);
+    port->setPortName(device);
+    port->setBaudRate(kBaudRate);
+    port->setDataBits(QSerialPort::Data8);
+    port->setParity(QSerialPort::NoParity);
+    port->setStopBits(QSerialPort::OneStop);
+    port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!port->open(QIODevice::ReadWrite)) {
+        m_error = port->errorString();
+        delete port;
+        return false;
+    }
+
+    m_port = port;
+    m_portName = portName;
+    m_devicePath = device;
+    m_error.clear();
+    m_lost = false;
+    connect(port, &QSerialPort::readyRead, this, &SerialPortService::onReadyRead);
+    connect(port, &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError error) { onError(int(error)); });
+
+    // What waited on the line before the open belongs to no frame we can align on.
+    discardInput();
+    return true;
+}
+
+void SerialPortService::close()
+{
+    m_lost = false;
+    releasePort();
+}
+
+bool SerialPortService::isOpen() const
+{
+    return m_port != nullptr && !m_lost && m_port->isOpen();
+}
+
+QString SerialPortService::portName() const
+{
+    return m_portName;
+}
+
+QString SerialPortService::devicePath() const
+{
+    return m_devicePath;
+}
+
+QString SerialPortService::errorString() const
+{
+    return m_error;
+}
+
+void SerialPortService::setRThreshold(int threshold)
+{
+    m_threshold = qMax(0, threshold);
+    m_reportedCount = -1;
+    scheduleThresholdCheck();
+}
+
+int SerialPortService::RThreshold() const
+{
+    return m_threshold;
+}
+
+int SerialPortService::InBufferCount() const
+{
+    if (!isOpen()) return 0;
+    return int(m_port->bytesAvailable() + osPendingBytes());
+}
+
+void SerialPortService::setInBufferCount(int count)
+{
+    // As on the original control, only zero means something: discard everything waiting.
+    if (count == 0) discardInput();
+}
+
+QByteArray SerialPortService::Input()
+{
+    if (!isOpen()) return {};
+    m_reportedCount = -1;
+    QByteArray bytes = m_port->readAll();
+    // Bytes the system holds but the notifier has not yet handed over are waiting too.
+    const int fd = int(m_port->handle());
+    while (osPendingBytes() > 0) {
+        char buffer[kReadChunk];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            markLost(tr("The serial device stopped answering."));
+        break;
+    }
+    return bytes;
+}
+
+void SerialPortService::Output(const QByteArray &bytes)
+{
+    if (!isOpen() || bytes.isEmpty()) return;
+    m_port->write(bytes);
+    m_port->flush(); // hand the bytes to the system now rather than on the next loop turn
+}
+
+void SerialPortService::onReadyRead()
+{
+    scheduleThresholdCheck();
+}
+
+void SerialPortService::onError(int error)
+{
+    switch (QSerialPort::SerialPortError(error)) {
+    case QSerialPort::ReadError:
+    case QSerialPort::ResourceError:
+    case QSerialPort::WriteError:
+        markLost(m_port ? m_port->errorString() : QString());
+        break;
+    default:
+        // Unsupported modem-line calls on a pseudo-terminal, time-outs and the like: harmless.
+        break;
+    }
+}
+
+void SerialPortService::checkThreshold()
+{
+    m_checkPending = false;
+    if (m_threshold <= 0 || !isOpen()) return;
+    // Bytes moving from the system's buffer into the port's own raise a second readyRead
+    // without anything new on the line: only a count not yet reported is news.
+    const int waiting = InBufferCount();
+    if (waiting < m_threshold || waiting == m_reportedCount) return;
+    m_reportedCount = waiting;
+    Q_EMIT OnComm(kCommEventReceive);
+}
+
+void SerialPortService::scheduleThresholdCheck()
+{
+    // Raised from the event loop rather than from inside the port's notifier, so a
+    // handler that opens a message box never runs nested in the port's own read.
+    if (m_checkPending || m_threshold <= 0 || !isOpen()) return;
+    m_checkPending = true;
+    QTimer::singleShot(0, this, &SerialPortService::checkThreshold);
+}
+
+void SerialPortService::markLost(const QString &reason)
+{
+    if (m_lost || m_port == nullptr) return;
+    // The port reports the same error over and over while it stays open; from here on the
+    // service counts as closed, and the real close happens outside the port's own handler.
+    m_lost = true;
+    m_lossReason = reason;
+    m_port->blockSignals(true);
+    QTimer::singleShot(0, this, &SerialPortService::finishLoss);
+}
+
+void SerialPortService::finishLoss()
+{
+    if (!m_lost) return; // closed or reopened meanwhile
+    const QString reason = m_lossReason;
+    m_lost = false;
+    releasePort();
+    m_error = reason;
+    Q_EMIT deviceLost(reason);
+}
+
+void SerialPortService::releasePort()
+{
+    if (m_port == nullptr) return;
+    QSerialPort *port = m_port;
+    m_port = nullptr;
+    port->blockSignals(true);
+    port->close();
+    port->deleteLater();
+}
+
+void SerialPortService::discardInput()
+{
+    if (!isOpen()) return;
+    m_port->clear(QSerialPort::Input);
+    m_port->readAll(); // in case the clear left Qt's own buffer alone
+    Input();           // and whatever arrived in between
+}
+
+qint64 SerialPortService::osPendingBytes() const
+{
+    if (m_port == nullptr) return 0;
+    int pending = 0;
+    if (::ioctl(int(m_port->handle()), FIONREAD, &pending) != 0) return 0;
+    return pending;
+}
