@@ -9,7 +9,9 @@
 #include "ui/common/labeltable.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
 
@@ -69,6 +71,9 @@ ConnectForm::ConnectForm(SerialPortService &port, Prompts &prompts, QWidget *par
     m_combo->setEditText(QStringLiteral("COM1"));
     m_combo->setGeometry(16, 200 / 15, 113, 21);
     connect(m_combo, &QComboBox::activated, this, [this](int) { Combo1_Click(); });
+    // Return in the text would pick a matching entry and so disconnect; only a choice from
+    // the list does that.
+    m_combo->lineEdit()->installEventFilter(this);
 
     m_button = new PictureButton(this);
     m_button->setObjectName(QStringLiteral("btn_conn"));
@@ -224,4 +229,13 @@ void ConnectForm::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     ConnectArtwork::PaintBackground(painter, rect());
+}
+
+bool ConnectForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_combo->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

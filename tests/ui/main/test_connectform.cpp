@@ -11,6 +11,7 @@
 #include <memory>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -252,6 +253,13 @@ private Q_SLOTS:
         bar.form.Timer1()->setInterval(3600 * 1000);
         QVERIFY(bar.form.Timer1()->isActive());
         const int listSize = bar.form.Combo1()->count();
+
+        // Typing a listed name and pressing Return is not a choice from the list.
+        bar.form.Combo1()->setEditText(QStringLiteral("COM3"));
+        QTest::keyClick(bar.form.Combo1()->lineEdit(), Qt::Key_Return);
+        QVERIFY(bar.port.isOpen());
+        QCOMPARE(bar.offline.count(), 0);
+        QCOMPARE(bar.form.Combo1()->currentText(), QStringLiteral("COM3"));
 
         bar.chooseNextListEntry();
         QCOMPARE(bar.form.Combo1()->currentText(), QStringLiteral("COM2"));
