@@ -124,7 +124,7 @@ bool ConnectForm::connectEnabled() const
 void ConnectForm::btn_conn_Click()
 {
     // The probe and the open resolve the name the same way, so the device that passed the
-    // probe is the one opened; the numbered port of the original has no part in it here.
+    // probe is the one opened; no port number is kept apart from the name.
     const QString name = m_combo->currentText();
     if (!ProbePort(name)) {
         m_prompts.message(kPortError);
