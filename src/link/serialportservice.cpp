@@ -46,7 +46,7 @@ bool SerialPortService::open(const QString &portName)
     port->setStopBits(QSerialPort::OneStop);
     port->setFlowControl(QSerialPort::NoFlowControl);
     if (!port->open(QIODevice::ReadWrite)) {
-        m_error = port->errorString();
+        m_error = tr("Cannot open %1: %2").arg(device, port->errorString());
         delete port;
         return false;
     }
