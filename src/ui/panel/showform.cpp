@@ -38,12 +38,12 @@ constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignTop;
 
 const FontSpec kSans975{"MS Sans Serif", 9.75};
 const FontSpec kSans975Bold{"MS Sans Serif", 9.75, true};
+const FontSpec kSans825{"MS Sans Serif", 8.25};
 const FontSpec kSans825Bold{"MS Sans Serif", 8.25, true};
 const FontSpec kSans12{"MS Sans Serif", 12};
 const FontSpec kSans12Bold{"MS Sans Serif", 12, true};
 const FontSpec kSans135Bold{"MS Sans Serif", 13.5, true};
 const FontSpec kSans18Bold{"MS Sans Serif", 18, true};
-const FontSpec kControlFont{"MS Sans Serif", 8.25};
 const FontSpec kSerif975{"MS Serif", 9.75};
 
 // An indicator: white text on an opaque black box that fits its caption.
@@ -172,8 +172,7 @@ void ShowForm::buildBarScale()
                                 QRect(tickX(i), kTickTop, 2, bottom - kTickTop + 1));
     }
     for (int k = 0; k < 5; ++k) {
-        const LabelSpec spec{"", tickX(10 * k) - 10,      192,    22,      13,
-                             "", {"MS Sans Serif", 8.25}, kBlack, kCentre, true};
+        const LabelSpec spec{"", tickX(10 * k) - 10, 192, 22, 13, "", kSans825, kBlack, kCentre};
         QLabel *number = MakeLabel(this, spec);
         number->setObjectName(QStringLiteral("labelline_%1").arg(k));
         number->setText(QString::number(10 * k));
@@ -190,7 +189,7 @@ void ShowForm::buildBarScale()
     }
     for (int k = 0; k < 4; ++k) {
         m_barScale << MakePictureLabel(this, QStringLiteral("Shapeline_%1").arg(k),
-                                       QRect(tickX(10 * k + 5) - 1, 194, 4, 4), dot);
+                                       QRect(tickX(10 * k + 5) - 1, 192, 4, 4), dot);
     }
     m_barScale << MakeBlock(this, QStringLiteral("LineHH"), QRect(234, 173, 15, 1));
     for (QWidget *element : std::as_const(m_barScale))
@@ -207,7 +206,7 @@ void ShowForm::buildMinMaxRow()
     auto makeBox = [this](const char *name, int left) {
         auto *box = new QLineEdit(QStringLiteral("0"), this);
         box->setObjectName(QString::fromLatin1(name));
-        box->setFont(MakeFont(kControlFont));
+        box->setFont(MakeFont(kSans825));
         box->setGeometry(left, 240, 113, 19);
         return box;
     };
@@ -232,8 +231,8 @@ void ShowForm::buildChartArea()
     MakeLabels(this, kChartAreaLabels);
     const QStringList captions = StripAxisCaptions(kDefaultFullScale);
     for (int k = 0; k < int(kAxisLabelTops.size()); ++k) {
-        const LabelSpec spec{"",           0,           kAxisLabelTops[k], 41,  17, "",
-                             kSans825Bold, kSystemText, kCentre,           true};
+        const LabelSpec spec{"",          0,      kAxisLabelTops[k], 41, 17, "", kSans825Bold,
+                             kSystemText, kCentre};
         QLabel *axis = MakeLabel(this, spec);
         axis->setObjectName(QStringLiteral("Label8_%1").arg(k));
         axis->setText(captions.value(k));
@@ -246,10 +245,13 @@ void ShowForm::buildChartArea()
     m_combo->setObjectName(QStringLiteral("Combo1"));
     m_combo->setEditable(true);
     m_combo->setInsertPolicy(QComboBox::NoInsert); // a typed text never joins the list
-    m_combo->setFont(MakeFont(kControlFont));
+    m_combo->setFont(MakeFont(kSans825));
     m_combo->setGeometry(40, 264, 73, 21);
+    m_combo->setCompleter(nullptr); // typed text stays as typed, never completed to an entry
     m_combo->addItems(FullScaleEntries());
-    m_combo->setEditText(QString::number(kDefaultFullScale));
+    const QString initial = QString::number(kDefaultFullScale);
+    m_combo->setCurrentIndex(m_combo->findText(initial));
+    m_combo->setEditText(initial);
     connect(m_combo, &QComboBox::activated, this, [this] { Combo1_Click(); });
 
     for (int i = 0; i < int(kPageButtons.size()); ++i) {

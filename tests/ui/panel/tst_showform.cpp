@@ -304,6 +304,7 @@ void TestShowForm::fontsColoursAndPointers()
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
     QCOMPARE(items, QStringList({"4000", "2000", "1000", "400", "200", "100", "40", "20", "10"}));
+    QCOMPARE(combo->currentIndex(), 3); // the open list starts on "400"
     QCOMPARE(m_state.YRange, 400);
 }
 
@@ -701,6 +702,13 @@ void TestShowForm::fullScaleClickPassesTextOn()
     QCOMPARE(chosen.at(1).at(0).toString(), QStringLiteral("200"));
     QCOMPARE(m_state.YRange, 200);
     QCOMPARE(m_form->label(QStringLiteral("Label8_3"))->text(), QStringLiteral("50"));
+
+    // Typing is not picking: the text stays as typed (no completion to "4000") and nothing runs.
+    combo->clearEditText();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("40"));
+    QCOMPARE(combo->currentText(), QStringLiteral("40"));
+    QCOMPARE(chosen.count(), 2);
+    QCOMPARE(m_state.YRange, 200);
 }
 
 void TestShowForm::chartEmptyLog()
@@ -749,7 +757,7 @@ void TestShowForm::chartOneReading()
 
 void TestShowForm::chartFullPage()
 {
-    // 101 readings: the newest page holds reading 101 only, so page 1 is set by hand.
+    // Alternating 200 and 0: points at y 73 and 123, so every segment is steep.
     for (int i = 1; i <= 100; ++i)
         m_state.appendRecord()->Value = i % 2 ? 200 : 0;
     FollowNewestPage(m_state);
