@@ -1,0 +1,355 @@
+// The simulator as a process, read through the program's own serial port service.
+#include "frameencoder.h"
+#include "link/serialportservice.h"
+#include "scenarios.h"
+#include "simprocess.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+constexpr int kLongWaitMs = 30000;
+
+QByteArray bytesOf(const MeterFrame &frame)
+{
+    return QByteArray(reinterpret_cast<const char *>(frame.data()), kFrameSize);
+}
+
+QByteArray scenarioBytes(Scenario s, quint64 index)
+{
+    return bytesOf(EncodeFrame(ScenarioFrame(s, index)));
+}
+
+MeterFrame frameOf(const QByteArray &bytes)
+{
+    MeterFrame frame{};
+    std::copy_n(bytes.constData(), kFrameSize, frame.begin());
+    return frame;
+}
+
+// The frame index whose bytes these are, searching the first few thousand.
+std::optional<quint64> indexOf(Scenario s, const QByteArray &frame)
+{
+    for (quint64 k = 0; k < 5000; ++k)
+        if (scenarioBytes(s, k) == frame) return k;
+    return std::nullopt;
+}
+
+// Aligns as the program's link watchdog does: discard input until the line has been quiet for a
+// while, then take whole frames with the receive threshold at 18.
+class FrameCollector : public QObject
+{
+public:
+    explicit FrameCollector(SerialPortService &port) : m_port(port)
+    {
+        connect(&m_port, &SerialPortService::OnComm, this,
+                [this](int) { m_bytes += m_port.Input(); });
+        connect(&m_port, &SerialPortService::deviceLost, this,
+                [this](const QString &reason) { m_lost = reason; });
+    }
+
+    // For a failure message: how far the reading got, and whether the port went away.
+    QString diagnosis() const
+    {
+        QString text = QStringLiteral("%1 frames received").arg(frames().size());
+        if (!m_lost.isNull()) text += QStringLiteral("; the port was lost: ") + m_lost;
+        return text;
+    }
+
+    bool align(int quietMs = 15)
+    {
+        QElapsedTimer total, quiet;
+        total.start();
+        quiet.start();
+        while (total.elapsed() < kLongWaitMs) {
+            if (m_port.InBufferCount() > 0) {
+                m_port.setInBufferCount(0);
+                quiet.restart();
+            } else if (quiet.elapsed() >= quietMs) {
+                m_port.setRThreshold(kFrameSize);
+                return true;
+            }
+            QTest::qWait(2);
+        }
+        return false;
+    }
+
+    QList<QByteArray> frames() const
+    {
+        QList<QByteArray> out;
+        for (qsizetype at = 0; at + kFrameSize <= m_bytes.size(); at += kFrameSize)
+            out.append(m_bytes.mid(at, kFrameSize));
+        return out;
+    }
+
+    bool waitForFrames(qsizetype n)
+    {
+        return QTest::qWaitFor([&] { return frames().size() >= n; }, kLongWaitMs);
+    }
+
+private:
+    SerialPortService &m_port;
+    QByteArray m_bytes;
+    QString m_lost;
+};
+
+// The frames must be consecutive frames of the scenario; returns the index of the first.
+std::optional<quint64> checkConsecutive(Scenario s, const QList<QByteArray> &frames)
+{
+    if (frames.isEmpty()) return std::nullopt;
+    const auto first = indexOf(s, frames.first());
+    if (!first) return std::nullopt;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        const FrameFields expected = ScenarioFrame(s, *first + i);
+        const DecodedReading got = DecodeFrame(frameOf(frames[i]), QLocale::c());
+        const DecodedReading want = DecodeFrame(EncodeFrame(expected), QLocale::c());
+        if (frames[i] != bytesOf(EncodeFrame(expected)) || got.MainText != want.MainText ||
+            got.MainValue != want.MainValue || got.TypeText != want.TypeText)
+            return std::nullopt;
+    }
+    return first;
+}
+
+} // namespace
+
+class TestMeterSim : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void helpNamesEveryOption();
+    void rejectsBadArguments_data();
+    void rejectsBadArguments();
+    void streamFollowsScenario_data();
+    void streamFollowsScenario();
+    void countEndsRunThroughLink();
+    void linkReplacesOnlySymlinks();
+    void answersStoredReadingsRequest();
+    void burstNeverPauses();
+    void unreadLineDoesNotBlock();
+};
+
+void TestMeterSim::initTestCase()
+{
+    QVERIFY2(QFileInfo(SimProcess::program()).isExecutable(), "METERSIM must name the simulator");
+}
+
+void TestMeterSim::helpNamesEveryOption()
+{
+    QProcess help;
+    help.start(SimProcess::program(), {QStringLiteral("--help")});
+    QVERIFY(help.waitForFinished(kLongWaitMs));
+    QCOMPARE(help.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(help.exitCode(), 0);
+    const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
+    for (const char *option :
+         {"--rate", "--count", "--scenario", "--link", "--burst", "--quiet", "--help"})
+        QVERIFY2(text.contains(QLatin1String(option)), option);
+    for (const ScenarioInfo &info : AllScenarios())
+        QVERIFY2(text.contains(info.name), qPrintable(info.name));
+}
+
+void TestMeterSim::rejectsBadArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("unknown scenario") << QStringList{"--scenario", "sawtooth"};
+    QTest::newRow("zero rate") << QStringList{"--rate", "0"};
+    QTest::newRow("rate not a number") << QStringList{"--rate", "fast"};
+    QTest::newRow("negative count") << QStringList{"--count", "-3"};
+    QTest::newRow("stray argument") << QStringList{"ramp"};
+}
+
+void TestMeterSim::rejectsBadArguments()
+{
+    QFETCH(QStringList, args);
+    QProcess sim;
+    sim.start(SimProcess::program(), args);
+    QVERIFY(sim.waitForFinished(kLongWaitMs));
+    QCOMPARE(sim.exitCode(), 2);
+    QVERIFY(sim.readAllStandardOutput().isEmpty()); // no slave path for a run that never began
+    QVERIFY(!sim.readAllStandardError().isEmpty());
+}
+
+void TestMeterSim::streamFollowsScenario_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::newRow("ramp") << QStringLiteral("ramp");
+    QTest::newRow("types") << QStringLiteral("types");
+    QTest::newRow("stats") << QStringLiteral("stats");
+}
+
+void TestMeterSim::streamFollowsScenario()
+{
+    QFETCH(QString, scenario);
+    SimProcess sim;
+    QVERIFY2(sim.start({"--scenario", scenario, "--rate", "20", "--quiet"}),
+             qPrintable(sim.errorString()));
+    SerialPortService port;
+    QVERIFY2(port.open(sim.slavePath()), qPrintable(port.errorString()));
+    FrameCollector collector(port);
+    QVERIFY(collector.align());
+    QVERIFY2(collector.waitForFrames(10), qPrintable(collector.diagnosis()));
+    QVERIFY(checkConsecutive(*ScenarioFromName(scenario), collector.frames()));
+}
+
+void TestMeterSim::countEndsRunThroughLink()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("meter"));
+    SimProcess sim;
+    QVERIFY2(sim.start({"--count", "20", "--rate", "10", "--link", link}),
+             qPrintable(sim.errorString()));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), sim.slavePath());
+
+    SerialPortService port;
+    QVERIFY2(port.open(link), qPrintable(port.errorString()));
+    FrameCollector collector(port);
+    QVERIFY(collector.align());
+    QVERIFY(sim.waitForExit(kLongWaitMs));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+
+    // Every frame up to the last one reached the reader before the simulator went away.
+    const QList<QByteArray> frames = collector.frames();
+    const auto first = checkConsecutive(Scenario::Ramp, frames);
+    QVERIFY(first);
+    QCOMPARE(*first + frames.size(), quint64{20});
+}
+
+void TestMeterSim::linkReplacesOnlySymlinks()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    const QString stale = dir.filePath(QStringLiteral("stale"));
+    QVERIFY(QFile::link(QStringLiteral("/nonexistent/tty"), stale));
+    {
+        SimProcess sim;
+        QVERIFY2(sim.start({"--link", stale, "--quiet"}), qPrintable(sim.errorString()));
+        QCOMPARE(QFileInfo(stale).symLinkTarget(), sim.slavePath());
+        sim.stop();
+        QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(sim.exitCode(), 0);
+        QVERIFY(!QFileInfo(stale).isSymLink());
+    }
+
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    {
+        QFile file(plain);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    SimProcess sim;
+    QVERIFY(!sim.start({"--link", plain}));
+    QVERIFY(sim.waitForExit());
+    QCOMPARE(sim.exitCode(), 1);
+    QVERIFY(sim.stderrLog().contains("not a symbolic link"));
+    QFile file(plain);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("keep me"));
+}
+
+void TestMeterSim::answersStoredReadingsRequest()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start({"--rate", "10"}), qPrintable(sim.errorString()));
+    SerialPortService port;
+    QVERIFY2(port.open(sim.slavePath()), qPrintable(port.errorString()));
+    FrameCollector collector(port);
+    QVERIFY(collector.align());
+    QVERIFY2(collector.waitForFrames(2), qPrintable(collector.diagnosis()));
+
+    port.Output(QByteArray(1, char(0xA1)));
+    QVERIFY(sim.waitForStderr(" rx A1\n"));
+
+    // The stored readings in order, then the ordinary stream again.
+    auto storedAt = [&]() -> qsizetype {
+        const QList<QByteArray> frames = collector.frames();
+        return frames.indexOf(bytesOf(EncodeFrame(StoredReading(0))));
+    };
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const qsizetype at = storedAt();
+            return at >= 0 && collector.frames().size() >= at + kStoredReadingCount + 2;
+        },
+        kLongWaitMs));
+    const QList<QByteArray> frames = collector.frames();
+    const qsizetype at = storedAt();
+    QVERIFY(checkConsecutive(Scenario::Ramp, frames.mid(0, at)));
+    for (int i = 0; i < kStoredReadingCount; ++i) {
+        QCOMPARE(frames[at + i], bytesOf(EncodeFrame(StoredReading(i))));
+        QVERIFY(DecodeFrame(frameOf(frames[at + i])).Mem);
+    }
+    const QList<QByteArray> after = frames.mid(at + kStoredReadingCount);
+    QVERIFY(checkConsecutive(Scenario::Ramp, after));
+    QVERIFY(!DecodeFrame(frameOf(after.first())).Mem);
+}
+
+void TestMeterSim::burstNeverPauses()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start({"--burst", "--quiet"}), qPrintable(sim.errorString()));
+    SerialPortService port;
+    QVERIFY2(port.open(sim.slavePath()), qPrintable(port.errorString()));
+
+    // Frames follow one another with no gap: some offset cuts the stream into consecutive frames.
+    QByteArray stream;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            stream += port.Input();
+            return stream.size() >= 40 * kFrameSize;
+        },
+        kLongWaitMs));
+    bool consecutive = false;
+    for (int offset = 0; offset < kFrameSize && !consecutive; ++offset) {
+        QList<QByteArray> frames;
+        for (qsizetype at = offset; at + kFrameSize <= stream.size(); at += kFrameSize)
+            frames.append(stream.mid(at, kFrameSize));
+        consecutive = checkConsecutive(Scenario::Ramp, frames).has_value();
+    }
+    QVERIFY(consecutive);
+
+    // What the link watchdog sees: every 20 ms tick discards, and the next finds input again.
+    // A busy machine may delay the simulator now and then; a paced stream would be quiet at
+    // nearly every tick.
+    constexpr int kTicks = 40;
+    int quietTicks = 0;
+    for (int tick = 0; tick < kTicks; ++tick) {
+        if (port.InBufferCount() == 0) ++quietTicks;
+        port.setInBufferCount(0);
+        QTest::qWait(20);
+    }
+    QVERIFY2(quietTicks <= kTicks / 8, qPrintable(QString::number(quietTicks)));
+}
+
+void TestMeterSim::unreadLineDoesNotBlock()
+{
+    // Nobody opens the slave: the kernel buffer fills, frames are dropped and counted, and the
+    // run still ends on time.
+    constexpr int kFrames = 5000; // well past what the kernel buffers for a pty
+    SimProcess sim;
+    QVERIFY2(sim.start({"--rate", "1000", "--count", QString::number(kFrames)}),
+             qPrintable(sim.errorString()));
+    QVERIFY(sim.waitForExit(120000));
+    QCOMPARE(sim.exitCode(), 0);
+    const QRegularExpression stats(QStringLiteral("(\\d+) frames sent, (\\d+) dropped"));
+    const auto match = stats.match(QString::fromLocal8Bit(sim.stderrLog()));
+    QVERIFY2(match.hasMatch(), sim.stderrLog().constData());
+    const int sent = match.captured(1).toInt();
+    const int dropped = match.captured(2).toInt();
+    QCOMPARE(sent + dropped, kFrames);
+    QVERIFY(dropped > 0);
+}
+
+QTEST_GUILESS_MAIN(TestMeterSim)
+#include "tst_metersim.moc"

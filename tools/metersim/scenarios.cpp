@@ -1,0 +1,164 @@
+#include "scenarios.h"
+
+namespace {
+
+// A triangle from 20.0 to 100.0 and back in 0.1 steps: a slow warm-up and cool-down.
+int rampTenths(quint64 index)
+{
+    const int t = static_cast<int>(index % 1600);
+    return 200 + (t < 800 ? t : 1600 - t);
+}
+
+DisplayValue tenthsValue(int tenths)
+{
+    return DisplayValueFromDouble(tenths / 10.0);
+}
+
+FrameFields rampFrame(quint64 index)
+{
+    FrameFields f;
+    f.functionCode = 0;
+    const int main = rampTenths(index);
+    f.main = tenthsValue(main);
+    // T2 follows T1 a little behind and cooler.
+    f.second = tenthsValue(main - 25 - static_cast<int>(index % 7));
+    f.typeCode = 1; // K
+    f.unitCode = 1; // Celsius
+    SetClockForIndex(f, index);
+    return f;
+}
+
+FrameFields singleFrame(quint64 index)
+{
+    FrameFields f = rampFrame(index);
+    f.singleInput = true;
+    f.second = tenthsValue(0);
+    f.statMode = 0;
+    return f;
+}
+
+FrameFields overloadFrame(quint64 index)
+{
+    FrameFields f = rampFrame(index);
+    if (index % 5 == 4) f.main.overload = true;
+    if (index % 10 == 7) f.second.overload = true;
+    return f;
+}
+
+FrameFields negativeFrame(quint64 index)
+{
+    FrameFields f = rampFrame(index);
+    // -50.0 up to +10.0 in 0.5 steps, through an exact zero.
+    const int main = -500 + 5 * static_cast<int>(index % 121);
+    f.main = tenthsValue(main);
+    f.second = tenthsValue(main - 100);
+    f.typeCode = 3; // T, the type for cold work
+    return f;
+}
+
+FrameFields typesFrame(quint64 index)
+{
+    FrameFields f = rampFrame(index);
+    f.typeCode = static_cast<int>(index % 8);
+    f.unitCode = static_cast<int>((index / 8) % 4);
+    f.functionCode = static_cast<int>((index / 32) % 4);
+    return f;
+}
+
+FrameFields statsFrame(quint64 index)
+{
+    FrameFields f = rampFrame(index);
+    f.statMode = static_cast<int>(index % 4);
+    f.hold = (index / 4) % 2 == 1;
+    f.mem = (index / 8) % 2 == 1;
+    f.clockMinSec = (index / 16) % 2 == 1;
+    return f;
+}
+
+constexpr Scenario kMixedOrder[] = {Scenario::Ramp,     Scenario::Single, Scenario::Overload,
+                                    Scenario::Negative, Scenario::Types,  Scenario::Stats};
+
+} // namespace
+
+const QList<ScenarioInfo> &AllScenarios()
+{
+    static const QList<ScenarioInfo> list{
+        {Scenario::Ramp, QStringLiteral("ramp"),
+         QStringLiteral("both inputs, T1 ramps 20.0..100.0 and back, T2 a little cooler; "
+                        "type K, Celsius, clock running")},
+        {Scenario::Single, QStringLiteral("single"),
+         QStringLiteral("single-input presentation (byte 1 = 19), no statistics mode")},
+        {Scenario::Overload, QStringLiteral("overload"),
+         QStringLiteral("the ramp with the main display OL every 5th frame and the second every "
+                        "10th")},
+        {Scenario::Negative, QStringLiteral("negative"),
+         QStringLiteral("type T from -50.0 up to +10.0 through zero, T2 10 degrees lower")},
+        {Scenario::Types, QStringLiteral("types"),
+         QStringLiteral("every type code 0..7 under every unit code 0..3, and every function "
+                        "code")},
+        {Scenario::Stats, QStringLiteral("stats"),
+         QStringLiteral("MAX/MIN/AVG cycling with HOLD, MEM and both clock modes")},
+        {Scenario::Mixed, QStringLiteral("mixed"),
+         QStringLiteral("20 frames of each of the above in turn")},
+    };
+    return list;
+}
+
+std::optional<Scenario> ScenarioFromName(const QString &name)
+{
+    for (const ScenarioInfo &info : AllScenarios())
+        if (info.name.compare(name, Qt::CaseInsensitive) == 0) return info.id;
+    return std::nullopt;
+}
+
+QString ScenarioName(Scenario scenario)
+{
+    for (const ScenarioInfo &info : AllScenarios())
+        if (info.id == scenario) return info.name;
+    return {};
+}
+
+void SetClockForIndex(FrameFields &fields, quint64 index)
+{
+    const quint64 elapsed = index / 2;
+    fields.seconds = static_cast<std::uint8_t>(elapsed % 60);
+    fields.minutes = static_cast<std::uint8_t>((elapsed / 60) % 60);
+    fields.hours = static_cast<std::uint8_t>((elapsed / 3600) % 24);
+}
+
+FrameFields ScenarioFrame(Scenario scenario, quint64 index)
+{
+    switch (scenario) {
+    case Scenario::Ramp:
+        return rampFrame(index);
+    case Scenario::Single:
+        return singleFrame(index);
+    case Scenario::Overload:
+        return overloadFrame(index);
+    case Scenario::Negative:
+        return negativeFrame(index);
+    case Scenario::Types:
+        return typesFrame(index);
+    case Scenario::Stats:
+        return statsFrame(index);
+    case Scenario::Mixed: {
+        const auto segments = static_cast<quint64>(std::size(kMixedOrder));
+        return ScenarioFrame(kMixedOrder[(index / kMixedSegmentFrames) % segments], index);
+    }
+    }
+    return rampFrame(index);
+}
+
+FrameFields StoredReading(int i)
+{
+    FrameFields f;
+    f.mem = true;
+    f.main = DisplayValueFromDouble(21.5 + 0.7 * i);
+    f.second = DisplayValueFromDouble(20.1 + 0.4 * i);
+    f.typeCode = 1;
+    f.unitCode = 1;
+    f.hours = 10;
+    f.minutes = static_cast<std::uint8_t>(5 * i);
+    f.seconds = 0;
+    return f;
+}

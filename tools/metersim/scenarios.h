@@ -1,0 +1,46 @@
+// The simulator's named scenarios: each frame a pure function of its index, so a test can ask
+// what frame k of a scenario holds.
+#pragma once
+
+#include "frameencoder.h"
+
+#include <optional>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+enum class Scenario
+{
+    Ramp,
+    Single,
+    Overload,
+    Negative,
+    Types,
+    Stats,
+    Mixed
+};
+
+struct ScenarioInfo
+{
+    Scenario id;
+    QString name;
+    QString description;
+};
+
+// In the order the help text lists them.
+const QList<ScenarioInfo> &AllScenarios();
+std::optional<Scenario> ScenarioFromName(const QString &name);
+QString ScenarioName(Scenario scenario);
+
+// Frame `index` (0, 1, 2, ...) of the scenario.
+FrameFields ScenarioFrame(Scenario scenario, quint64 index);
+
+// The meter's clock runs one second for every two frames (the default rate).
+void SetClockForIndex(FrameFields &fields, quint64 index);
+
+// What the meter answers to the stored-readings request: this many frames with MEM set.
+inline constexpr int kStoredReadingCount = 5;
+FrameFields StoredReading(int i); // 0 .. kStoredReadingCount - 1
+
+// Mixed runs through the other scenarios in this many frames each.
+inline constexpr int kMixedSegmentFrames = 20;
