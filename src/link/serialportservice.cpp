@@ -5,14 +5,11 @@
 #include <QSerialPort>
 #include <QTimer>
 
-#include <cerrno>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr qint32 kBaudRate = 9600;
-constexpr qsizetype kReadChunk = 4096;
 
 } // namespace
 
@@ -60,7 +57,10 @@ bool SerialPortService::open(const QString &portName)
     connect(port, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError error) { onError(int(error)); });
 
-    // What waited on the line before the open belongs to no frame we can align on.
+    // What waited on the line before the open belongs to no frame we can align on. Flushing
+    // is safe only now, before the port's notifier has seen the descriptor ready.
+    port->clear(QSerialPort::Input);
+    m_dropPending = 0;
     discardInput();
     return true;
 }
@@ -106,7 +106,7 @@ int SerialPortService::RThreshold() const
 int SerialPortService::InBufferCount() const
 {
     if (!isOpen()) return 0;
-    return int(m_port->bytesAvailable() + osPendingBytes());
+    return int(qMax<qint64>(0, m_port->bytesAvailable() + osPendingBytes() - m_dropPending));
 }
 
 void SerialPortService::setInBufferCount(int count)
@@ -119,22 +119,11 @@ QByteArray SerialPortService::Input()
 {
     if (!isOpen()) return {};
     m_reportedCount = -1;
-    QByteArray bytes = m_port->readAll();
-    // Bytes the system holds but the notifier has not yet handed over are waiting too.
-    const int fd = int(m_port->handle());
-    while (osPendingBytes() > 0) {
-        char buffer[kReadChunk];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            bytes.append(buffer, n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
-            markLost(tr("The serial device stopped answering."));
-        break;
-    }
-    return bytes;
+    // Only the port's own notifier reads the descriptor: a read of ours could leave it a
+    // stale readiness to act on, and its failed read would count as a lost device. Bytes the
+    // system still holds reach the buffer at the next turn of the event loop.
+    dropDiscardedBytes();
+    return m_port->readAll();
 }
 
 void SerialPortService::Output(const QByteArray &bytes)
@@ -146,6 +135,7 @@ void SerialPortService::Output(const QByteArray &bytes)
 
 void SerialPortService::onReadyRead()
 {
+    dropDiscardedBytes();
     scheduleThresholdCheck();
 }
 
@@ -169,6 +159,8 @@ void SerialPortService::checkThreshold()
     if (m_threshold <= 0 || !isOpen()) return;
     // Bytes moving from the system's buffer into the port's own raise a second readyRead
     // without anything new on the line: only a count not yet reported is news.
+    // While the system still holds bytes the port will read them and look again.
+    if (osPendingBytes() > 0) return;
     const int waiting = InBufferCount();
     if (waiting < m_threshold || waiting == m_reportedCount) return;
     m_reportedCount = waiting;
@@ -210,6 +202,7 @@ void SerialPortService::releasePort()
     if (m_port == nullptr) return;
     QSerialPort *port = m_port;
     m_port = nullptr;
+    m_dropPending = 0;
     port->blockSignals(true);
     port->close();
     port->deleteLater();
@@ -218,9 +211,17 @@ void SerialPortService::releasePort()
 void SerialPortService::discardInput()
 {
     if (!isOpen()) return;
-    m_port->clear(QSerialPort::Input);
-    m_port->readAll(); // in case the clear left Qt's own buffer alone
-    Input();           // and whatever arrived in between
+    // Bytes the system still holds are dropped as they reach the buffer: they are the next
+    // ones the port reads, so a count is all it takes.
+    m_reportedCount = -1;
+    m_port->readAll();
+    m_dropPending = osPendingBytes();
+}
+
+void SerialPortService::dropDiscardedBytes()
+{
+    if (m_dropPending <= 0 || m_port == nullptr) return;
+    m_dropPending -= m_port->read(m_dropPending).size();
 }
 
 qint64 SerialPortService::osPendingBytes() const

@@ -58,12 +58,14 @@ private:
     void releasePort();
     void discardInput();
     qint64 osPendingBytes() const;
+    void dropDiscardedBytes();
 
     QSerialPort *m_port = nullptr;
     QString m_portName;
     QString m_devicePath;
     QString m_error;
     int m_threshold = 0;
+    qint64 m_dropPending = 0; // discarded bytes the system still held, not yet read
     int m_reportedCount = -1; // waiting bytes when the last receive event was raised
     bool m_checkPending = false;
     bool m_lost = false; // the device went away; the close is queued

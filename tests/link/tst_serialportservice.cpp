@@ -147,31 +147,31 @@ void TestSerialPortService::receiveEventAtThreshold()
 
 void TestSerialPortService::waitingBytesCountedAndReadWithoutEventLoop()
 {
-    // The link watchdog asks "is anything waiting" from a timer; bytes still held by the
-    // system, not yet handed to the event loop, must count and be read in order.
+    // The link watchdog asks "is anything waiting" from a timer: bytes still held by the
+    // system, not yet taken in by the event loop, count too, and arrive in order.
     PtyPair pty;
     QVERIFY(pty.isValid());
     SerialPortService svc;
     QVERIFY2(svc.open(pty.slavePath()), qPrintable(svc.errorString()));
 
     const QByteArray all = AllByteValues();
-    QVERIFY(pty.write(all));
-    QDeadlineTimer deadline(kWaitMs);
-    while (svc.InBufferCount() < all.size() && !deadline.hasExpired())
-        ::usleep(1000);
-    QCOMPARE(svc.InBufferCount(), all.size());
-    QCOMPARE(svc.Input(), all);
-    QCOMPARE(svc.InBufferCount(), 0);
-
-    // Part of it taken in by the event loop first, the rest still with the system.
     QVERIFY(pty.write(all.left(100)));
     QTRY_COMPARE_WITH_TIMEOUT(svc.InBufferCount(), 100, kWaitMs);
-    RunEventLoop(50);
+    RunEventLoop(50); // this part now sits in the port's own buffer
     QVERIFY(pty.write(all.mid(100)));
-    deadline = QDeadlineTimer(kWaitMs);
+    QDeadlineTimer deadline(kWaitMs);
     while (svc.InBufferCount() < all.size() && !deadline.hasExpired())
-        ::usleep(1000);
-    QCOMPARE(svc.Input(), all);
+        ::usleep(1000); // no event loop: the rest is still with the system
+    QCOMPARE(svc.InBufferCount(), all.size());
+
+    QByteArray got;
+    deadline = QDeadlineTimer(kWaitMs);
+    while (got.size() < all.size() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        got += svc.Input();
+    }
+    QCOMPARE(got, all);
+    QCOMPARE(svc.InBufferCount(), 0);
 }
 
 void TestSerialPortService::discardDropsEverythingWaiting()
@@ -192,12 +192,14 @@ void TestSerialPortService::discardDropsEverythingWaiting()
 
     svc.setInBufferCount(0);
     QCOMPARE(svc.InBufferCount(), 0);
-    RunEventLoop(100);
+    RunEventLoop(100); // the system's part reaches the port and is dropped there
     QCOMPARE(svc.InBufferCount(), 0);
+    QCOMPARE(svc.Input(), QByteArray());
 
     const QByteArray after = Pattern(5, 9);
     QVERIFY(pty.write(after));
     QTRY_COMPARE_WITH_TIMEOUT(svc.InBufferCount(), after.size(), kWaitMs);
+    RunEventLoop(50);
     QCOMPARE(svc.Input(), after);
 }
 
@@ -236,6 +238,7 @@ void TestSerialPortService::bytesBeforeOpenAreDiscarded()
     const QByteArray fresh = Pattern(kFrameSize, 7);
     QVERIFY(pty.write(fresh));
     QTRY_COMPARE_WITH_TIMEOUT(svc.InBufferCount(), fresh.size(), kWaitMs);
+    RunEventLoop(50);
     QCOMPARE(svc.Input(), fresh);
 }
 
@@ -313,6 +316,7 @@ void TestSerialPortService::portHeldElsewhereCannotBeOpened()
     QVERIFY(holder.isOpen());
     QVERIFY(pty.write("abc"));
     QTRY_COMPARE_WITH_TIMEOUT(holder.InBufferCount(), 3, kWaitMs);
+    RunEventLoop(50);
     QCOMPARE(holder.Input(), QByteArray("abc"));
 
     // Once released, the other one can have it.
