@@ -109,10 +109,12 @@ std::optional<quint64> checkConsecutive(Scenario s, const QList<QByteArray> &fra
     if (!first) return std::nullopt;
     for (qsizetype i = 0; i < frames.size(); ++i) {
         const FrameFields expected = ScenarioFrame(s, *first + i);
+        if (frames[i] != bytesOf(EncodeFrame(expected))) return std::nullopt;
         const DecodedReading got = DecodeFrame(frameOf(frames[i]), QLocale::c());
-        const DecodedReading want = DecodeFrame(EncodeFrame(expected), QLocale::c());
-        if (frames[i] != bytesOf(EncodeFrame(expected)) || got.MainText != want.MainText ||
-            got.MainValue != want.MainValue || got.TypeText != want.TypeText)
+        if (got.MainValue != DisplayValueNumber(expected.main) ||
+            got.SecondValue != DisplayValueNumber(expected.second) || got.Hold != expected.hold ||
+            got.Mem != expected.mem || got.StatMode != expected.statMode ||
+            got.TypeText != TypeTextForCode(expected.typeCode))
             return std::nullopt;
     }
     return first;
@@ -277,12 +279,13 @@ void TestMeterSim::answersStoredReadingsRequest()
         const QList<QByteArray> frames = collector.frames();
         return frames.indexOf(bytesOf(EncodeFrame(StoredReading(0))));
     };
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            const qsizetype at = storedAt();
-            return at >= 0 && collector.frames().size() >= at + kStoredReadingCount + 2;
-        },
-        kLongWaitMs));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const qsizetype at = storedAt();
+                     return at >= 0 && collector.frames().size() >= at + kStoredReadingCount + 2;
+                 },
+                 kLongWaitMs),
+             qPrintable(collector.diagnosis()));
     const QList<QByteArray> frames = collector.frames();
     const qsizetype at = storedAt();
     QVERIFY(checkConsecutive(Scenario::Ramp, frames.mid(0, at)));
