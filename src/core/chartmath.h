@@ -32,7 +32,7 @@ inline constexpr ChartGeometry kGraphGeometry{705,  494, 247, 31, 27,  17,
 std::vector<int> GridLineYs(const ChartGeometry &geometry);
 
 // y of a value: zeroY - value * fullScalePx / yRange, rounded half to even.
-// A yRange of 0 or below is treated as 400, so no division by zero can happen.
+// A yRange of 0 is treated as 400, so no division by zero can happen.
 int ChartPointY(double value, int yRange, const ChartGeometry &geometry);
 
 // Fills PlotPoints 1..PagePoints for the current page (nothing when the log is empty) and

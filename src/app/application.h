@@ -1,0 +1,87 @@
+// The application object: owns the shared state, the serial port and the windows, and is the
+// one place where one window's action reaches into another (the receive cycle above all).
+#pragma once
+
+#include "core/clock.h"
+#include "core/meterframe.h"
+#include "core/sharedstate.h"
+#include "link/serialportservice.h"
+#include "ui/graph/graphform.h"
+
+#include <memory>
+#include <QObject>
+#include <QPointer>
+
+class Prompts;
+class MainForm;
+class ConnectForm;
+class ShowForm;
+class DataForm;
+
+class Application : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QString port;                               // --port: open this instead of detecting
+        QString sysfsRoot = QStringLiteral("/sys"); // where the bridge is looked up
+        QString devRoot = QStringLiteral("/dev");   // where its device node lives
+    };
+
+    enum class SaveResult
+    {
+        Written,
+        Cancelled,
+        Failed
+    };
+
+    Application(Prompts &prompts, const Clock &clock, Options options, QObject *parent = nullptr);
+    ~Application() override;
+
+    // Start-up defaults, then the main window with its panels, then the bridge's port.
+    void start();
+
+    // The receive event of the serial port: one frame logged and shown everywhere.
+    void MSComm1_OnComm(int commEvent);
+
+    // Steps after the gate: log the frame and show it in the table, panel and charts; a frame
+    // that fills the log starts the log-full prompt. The log must have room.
+    void acceptFrame(const MeterFrame &frame);
+
+    // The live panel's graph button.
+    void openGraphWindow();
+
+    // Save dialog and report; a failure is told to the user and never counts as written.
+    SaveResult WriteTextReport(const QString &title);
+
+    // The main window is closing: port, graph window, and the offer to save.
+    void shutdown();
+
+    SharedState &state() { return m_state; }
+    SerialPortService &port() { return m_port; }
+    MainForm *mainForm() const { return m_main; }
+    ConnectForm *connectForm() const { return m_connect; }
+    ShowForm *showForm() const { return m_show; }
+    DataForm *dataForm() const { return m_data; }
+    GraphForm *graphForm() const { return m_graph; }
+    bool graphShown() const;
+
+private:
+    void openStartupPort();
+    void refreshPageLabelsAndCharts();
+    void clearFullLog();
+    void passFullScaleToGraph(const QString &text);
+    void passFullScaleToPanel(const QString &text);
+
+    Prompts &m_prompts;
+    const Clock &m_clock;
+    Options m_options;
+    SharedState m_state;
+    SerialPortService m_port;
+    MainForm *m_main = nullptr; // owns the panels
+    ConnectForm *m_connect = nullptr;
+    ShowForm *m_show = nullptr;
+    DataForm *m_data = nullptr;
+    QPointer<GraphForm> m_graph;
+};
