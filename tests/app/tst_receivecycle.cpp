@@ -1,7 +1,10 @@
 // One frame's road through the program: gate, log, table, panel, charts, the full log and
 // the report offered at shutdown.
 #include "appfixture.h"
+#include "core/readingrules.h"
 #include "core/texts.h"
+#include "scenarios.h"
+#include "simprocess.h"
 #include "ui/graph/graphform.h"
 
 #include <QFile>
@@ -39,6 +42,7 @@ class ReceiveCycleTest : public QObject
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void sequenceThroughTheLine();
+    void simulatorStreamEndToEnd();
     void singleFrame_data();
     void singleFrame();
     void gateDiscards_data();
@@ -92,6 +96,54 @@ void ReceiveCycleTest::sequenceThroughTheLine()
     QCOMPARE(r.UnitText, QString(QChar(0x2103)));
     QCOMPARE(r.TimeText, RecordTimeText(f.clock.now()));
     QCOMPARE(f.app->state().PagePoints, 3);
+}
+
+void ReceiveCycleTest::simulatorStreamEndToEnd()
+{
+    // The simulator's mixed stream (types, units, overload, statistics, clock modes) at twenty
+    // frames a second: after alignment every frame is logged, in order, as the scenario says.
+    constexpr int kSent = 60;
+    SimProcess sim;
+    QVERIFY2(sim.start({"--scenario", "mixed", "--rate", "20", "--count", QString::number(kSent)}),
+             qPrintable(sim.errorString()));
+    AppFixture f;
+    Application::Options o = AppFixture::noBridge();
+    o.port = sim.slavePath();
+    f.start(o);
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.isRunning(), 30000);
+    QTest::qWait(200); // the last frame's receive event
+    const SharedState &s = f.app->state();
+    QVERIFY2(s.DataCount >= kSent - 10, qPrintable(QString::number(s.DataCount)));
+
+    auto decoded = [](quint64 index) {
+        return DecodeFrame(Frame(ScenarioFrame(Scenario::Mixed, index)));
+    };
+    // The first logged reading is frame k of the stream; the rest follow without a gap.
+    const int first = kSent - s.DataCount;
+    ReadingTableModel &m = *f.table().model();
+    QCOMPARE(m.gridRowCount(), s.DataCount + 2);
+    QCOMPARE(f.table().Label4()->text(), QString::number(s.DataCount));
+    QString unit = QStringLiteral("UNIT");
+    for (int n = 1; n <= s.DataCount; ++n) {
+        const DecodedReading r = decoded(first + n - 1);
+        if (r.UnitSign) unit = *r.UnitSign;
+        const DataRecord &rec = s.record(n);
+        const int row = s.DataCount - n + 1;
+        QCOMPARE(rec.No, n);
+        QCOMPARE(rec.DataText, DataTextFor(r));
+        QCOMPARE(rec.FuncText, r.TypeText);
+        QCOMPARE(rec.Value, r.MainValue);
+        QCOMPARE(m.gridText(row, 0), QString::number(n));
+        QCOMPARE(m.gridText(row, 2), rec.DataText);
+        QCOMPARE(m.gridText(row, 3), r.UnitSign.value_or(QString()));
+        if (n > 1 || r.UnitSign) QCOMPARE(rec.UnitText, unit);
+    }
+    const DecodedReading last = decoded(kSent - 1);
+    QCOMPARE(f.panelText("Label4"), last.MainText);
+    QCOMPARE(f.panelText("Label25"), last.SecondText);
+    QCOMPARE(f.panelText("Label2"), last.FunctionLabel);
+    QCOMPARE(f.panelText("Label18"), last.ClockLeft);
+    QCOMPARE(f.panelText("Label21"), last.ClockRight);
 }
 
 void ReceiveCycleTest::singleFrame_data()
