@@ -1,6 +1,7 @@
 // The program as a whole: start-up with and without the meter's bridge, the link going online
 // and offline in both the bar and the panel, and what the main window looks like.
 #include "appfixture.h"
+#include "simprocess.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void noBridgeStaysOffline();
     void portThatCannotOpenSaysPortError();
     void connectDisconnectSwitchesBarAndPanel();
+    void continuousInputNeverAligns();
     void deviceGoneWhileOnline();
     void eepromReachesTheMeter();
     void screenshot();
@@ -147,6 +149,34 @@ void StartupTest::connectDisconnectSwitchesBarAndPanel()
     QVERIFY(!f.panel().TextMIN()->isHidden());
     QVERIFY(f.bar().connectEnabled());
     QVERIFY(!f.bar().label("Label1_0")->isHidden());
+}
+
+void StartupTest::continuousInputNeverAligns()
+{
+    // A line that never pauses for a whole watchdog tick: every tick discards, nothing is
+    // armed, and the bar keeps saying "OFFLINE".
+    SimProcess sim;
+    QVERIFY2(sim.start({"--burst", "--scenario", "ramp"}), qPrintable(sim.errorString()));
+    AppFixture f;
+    Application::Options o = AppFixture::noBridge();
+    o.port = sim.slavePath();
+    f.start(o);
+    QVERIFY(f.app->port().isOpen());
+    // Ticks driven by hand, each when the simulator has sent more, so a busy machine that
+    // starves the simulator for a tick cannot make the line look quiet.
+    f.bar().Timer1()->stop();
+    for (int tick = 0; tick < 25; ++tick) {
+        QTRY_VERIFY(f.app->port().InBufferCount() > 0);
+        f.bar().watchdogTick();
+        QCOMPARE(f.app->port().RThreshold(), 0);
+    }
+    QCOMPARE(f.app->port().RThreshold(), 0);
+    QVERIFY(!f.bar().label("Label1_0")->isHidden());
+    QVERIFY(f.bar().label("Label1_1")->isHidden());
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(f.bar().indicatorPicture(i), 1);
+    QVERIFY(f.panelShown("Label5"));
+    QCOMPARE(f.app->state().DataCount, 0);
 }
 
 void StartupTest::deviceGoneWhileOnline()
