@@ -475,8 +475,10 @@ void ReceiveCycleTest::logFullCancelKeepsTheLog()
     QCOMPARE(f.prompts.count("question"), 1);
     QCOMPARE(f.app->port().RThreshold(), 18);
 
+    QSignalSpy events(&f.app->port(), &SerialPortService::OnComm);
     f.pty->write(FrameBytes(Reading(2.0)));
-    QTRY_COMPARE(f.app->port().InBufferCount(), 0); // discarded by the gate
+    QTRY_COMPARE(events.count(), 1);
+    QCOMPARE(f.app->port().InBufferCount(), 0); // discarded by the gate
     QCOMPARE(f.app->state().DataCount, MaxLogSize);
     QCOMPARE(f.prompts.count("question"), 1); // no second prompt
     QCOMPARE(f.table().Label4()->text(), QStringLiteral("50000"));
