@@ -4,6 +4,7 @@
 #include "tableartwork.h"
 
 #include "core/clock.h"
+#include "core/meterframe.h"
 #include "core/sharedstate.h"
 #include "core/texts.h"
 #include "ui/common/labeltable.h"
@@ -53,7 +54,7 @@ const std::array<ToolbarButtonSpec, 4> kToolbarButtons = {{
 constexpr QRect kToolbarRect(16, 32, 94, 26);
 constexpr QRect kGridRect(16, 64, 401, 505);
 constexpr QSize kToolButtonSize(23, 22);
-constexpr int kCellPadding = 10;
+constexpr int kCellSpare = 2; // pixels beyond what a text needs, against rounding
 
 } // namespace
 
@@ -151,27 +152,48 @@ void DataForm::buildTable()
     fitColumns();
 }
 
-// Widths from the widest text each column can hold, the slack shared out, so that all five
-// columns fit beside the vertical scroll bar and column 0 never scrolls out of sight.
+// Widths from the widest text each column can hold in the user's locale, so that no realistic
+// cell is cut short; the slack, if any, is shared out. Where the texts cannot all fit beside
+// the vertical scroll bar, the table scrolls sideways rather than eliding them.
 void DataForm::fitColumns()
 {
     const QFontMetrics metrics(m_grid->font());
-    auto widest = [&metrics](std::initializer_list<QString> texts) {
-        int width = 0;
-        for (const QString &text : texts)
-            width = std::max(width, metrics.horizontalAdvance(text));
-        return width + kCellPadding;
+    const QStyle *style = m_grid->style();
+    // An item view keeps a text margin on either side of a cell's text and the grid line takes
+    // one more pixel; a heading keeps its own margin.
+    const int cellPadding =
+        2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1) + 1 +
+        kCellSpare;
+    const int headingPadding =
+        2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_grid->horizontalHeader()) +
+        kCellSpare;
+    auto fit = [&](const QString &heading, const QStringList &cells) {
+        int width = metrics.horizontalAdvance(heading) + headingPadding;
+        for (const QString &text : cells)
+            width = std::max(width, metrics.horizontalAdvance(text) + cellPadding);
+        return width;
     };
-    const QDateTime sample(QDate(2028, 12, 28), QTime(22, 58, 58));
+
+    QStringList types;
+    for (int code = 1; code <= 7; ++code)
+        types << TypeTextForCode(code);
+    const QString extreme = FormatTenths(-6553.5);
+    // Month names and the day half vary in width; digits of one font are as wide as each other.
+    QStringList times;
+    for (int month = 1; month <= 12; ++month)
+        for (int hour : {10, 22})
+            times << RecordTimeText(QDateTime(QDate(2028, month, 28), QTime(hour, 58, 58)));
+
     std::array<int, ReadingTableModel::kColumnCount> widths = {
-        widest({QStringLiteral("NO."), QString::number(MaxLogSize)}),
-        widest({QStringLiteral("FUNC"), QStringLiteral("W")}),
-        widest({QStringLiteral("DATA"), QStringLiteral("-8888.8/-8888.8")}),
-        widest({QStringLiteral("UNIT"), QStringLiteral("\u00B0F")}),
-        widest({QStringLiteral("TIME"), RecordTimeText(sample)}),
+        fit(QStringLiteral("NO."), {QString::number(MaxLogSize)}),
+        fit(QStringLiteral("FUNC"), types),
+        fit(QStringLiteral("DATA"),
+            {extreme + QLatin1Char('/') + extreme, QStringLiteral("OL/OL")}),
+        fit(QStringLiteral("UNIT"), {kDegreeCelsius, kDegreeFahrenheit, QStringLiteral("K")}),
+        fit(QStringLiteral("TIME"), times),
     };
     const int available = m_grid->width() - 2 * m_grid->frameWidth() -
-                          m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+                          style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
     int used = 0;
     for (int width : widths)
         used += width;

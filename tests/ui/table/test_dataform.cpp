@@ -1,5 +1,6 @@
 // The data table window: layout, tool bar, the table's rows and headings, reset, and the clock.
 #include "core/clock.h"
+#include "core/meterframe.h"
 #include "core/texts.h"
 #include "ui/common/uifonts.h"
 #include "ui/table/dataform.h"
@@ -8,8 +9,10 @@
 #include <algorithm>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -270,30 +273,71 @@ private Q_SLOTS:
         QCOMPARE(GridRow(model, 1), kEmptyRow);
     }
 
+    void columnsFitBesideScrollBar_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("C") << "C";
+        QTest::newRow("en_US") << "en_US";
+        QTest::newRow("de_DE") << "de_DE";
+    }
+
+    // Every realistic cell text is shown whole, never elided, in the user's locale.
     void columnsFitBesideScrollBar()
     {
+        QFETCH(QString, locale);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&previous] { QLocale::setDefault(previous); });
+
         FixedClock clock(kStart);
         DataForm form(clock);
         ReadingTableModel &model = *form.model();
-        const QDateTime wide(QDate(2026, 12, 28), QTime(22, 58, 58));
-        for (int i = 49901; i <= 50000; ++i) {
-            model.insertTopRow(QString::number(i));
-            model.setCurrentRowText(1, "K");
-            model.setCurrentRowText(2, "-1999.9/-1999.9");
-            model.setCurrentRowText(3, QString::fromUtf8("\u00B0F"));
-            model.setCurrentRowText(4, RecordTimeText(wide));
+        const QString extreme = FormatTenths(-6553.5);
+        const QStringList units = {QString(QChar(0x2103)), QString(QChar(0x2109)), "K"};
+        QList<QStringList> columns(5);
+        columns[0] << "49999"
+                   << "50000";
+        for (int code = 1; code <= 7; ++code)
+            columns[1] << TypeTextForCode(code);
+        columns[2] << extreme + "/" + extreme << "OL/OL";
+        columns[3] << units;
+        for (int month = 1; month <= 12; ++month)
+            columns[4] << RecordTimeText(QDateTime(QDate(2026, month, 28), QTime(22, 58, 58)))
+                       << RecordTimeText(QDateTime(QDate(2026, month, 28), QTime(10, 58, 58)));
+        const int rows = 300;
+        for (int i = 0; i < rows; ++i) {
+            model.insertTopRow(columns[0].at(i % columns[0].size()));
+            for (int col = 1; col < 5; ++col)
+                model.setCurrentRowText(col, columns[col].at(i % columns[col].size()));
         }
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTableView *grid = form.MSFlexGrid1();
         QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
-        // Nothing to scroll sideways, so column 0 always stays in view.
+        // These locales fit beside the scroll bar: nothing to scroll sideways, so column 0
+        // always stays in view.
         QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+
+        // What the view draws: the cell's rectangle less the style's text margins, the text
+        // elided to that width.
         const QFontMetrics metrics(grid->font());
+        const int margin =
+            grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
         for (int col = 0; col < 5; ++col) {
-            const QString text = model.gridText(1, col);
-            QVERIFY2(metrics.horizontalAdvance(text) < grid->columnWidth(col), qPrintable(text));
+            for (int row = 0; row < columns[col].size(); ++row) {
+                const QModelIndex cell = model.index(row, col);
+                const QString text = cell.data().toString();
+                const int room = grid->visualRect(cell).adjusted(margin, 0, -margin, 0).width();
+                QCOMPARE(metrics.elidedText(text, Qt::ElideRight, room), text);
+            }
+            const QHeaderView *header = grid->horizontalHeader();
+            const int headerMargin =
+                grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            QCOMPARE(metrics.elidedText(kHeadings.at(col), Qt::ElideRight,
+                                        header->sectionSize(col) - 2 * headerMargin),
+                     kHeadings.at(col));
         }
+
         // Column 0 is drawn in the heading style, the reading columns are not.
         const QModelIndex number = model.index(0, 0);
         QVERIFY(number.data(Qt::BackgroundRole).canConvert<QBrush>());
