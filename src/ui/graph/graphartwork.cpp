@@ -80,7 +80,7 @@ QPixmap GraphPageButtonPicture(int index)
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF body(0.5, 0.5, kPageButtonWidth - 1.0, kPageButtonHeight - 1.0);
-    p.setPen(QPen(QColor(128, 142, 168), 1.0));
+    p.setPen(QPen(kPageRimColor, 1.0));
     p.setBrush(pressed ? kPageFacePressed : kPageFaceRaised);
     p.drawRoundedRect(body, 4.0, 4.0);
     // A thin inner edge: light above for the raised look, shaded above when pressed.

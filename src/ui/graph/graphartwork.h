@@ -9,6 +9,7 @@ inline constexpr int kPageButtonWidth = 60;
 inline constexpr int kPageButtonHeight = 21;
 inline constexpr int kScalePictureSize = 40;
 
+inline const QColor kPageRimColor{118, 144, 176};
 inline const QColor kPageGlyphColor{50, 138, 237};
 inline const QColor kPageFaceRaised{237, 238, 241};
 inline const QColor kPageFacePressed{226, 247, 112};

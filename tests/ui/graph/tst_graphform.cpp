@@ -377,9 +377,12 @@ void TestGraphForm::buttonPressedLook()
     QVERIFY(first && smaller);
     const QPoint face(8, 10); // on the face, clear of the rim and the glyph
 
+    const QPoint rim(30, 0); // the middle of the straight top edge
     QCOMPARE(first->grab().toImage().pixelColor(face), QColor(237, 238, 241));
+    QCOMPARE(first->grab().toImage().pixelColor(rim), QColor(118, 144, 176));
     QTest::mousePress(first, Qt::LeftButton);
     QCOMPARE(first->grab().toImage().pixelColor(face), QColor(226, 247, 112));
+    QCOMPARE(first->grab().toImage().pixelColor(rim), QColor(118, 144, 176));
     // Released away from the button: raised again, and no click.
     QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(-30, 40));
     QCOMPARE(first->grab().toImage().pixelColor(face), QColor(237, 238, 241));
