@@ -9,7 +9,8 @@
 
 namespace {
 
-// A one-pixel vertical dotted line in dark blue.
+// A one-pixel vertical dotted line in dark blue: every other pixel, as the chart's own dotted
+// lines are drawn, so the chart shows through the gaps.
 class DottedLine : public QWidget
 {
 public:
@@ -19,8 +20,9 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setPen(QPen(QColor(0, 0, 192), 0, Qt::DotLine));
-        painter.drawLine(0, 0, 0, height() - 1);
+        painter.setPen(QColor(0, 0, 192));
+        for (int y = 0; y < height(); y += 2)
+            painter.drawPoint(0, y);
     }
 };
 
