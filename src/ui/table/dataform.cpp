@@ -37,14 +37,14 @@ const std::array<LabelSpec, 4> kLabels = {{
      Qt::AlignHCenter | Qt::AlignTop},
 }};
 
-struct ToolbarButtonSpec
+struct ToolbarEntry
 {
     const char *key;
     int image; // index into the picture list
     const char *toolTip;
 };
 
-const std::array<ToolbarButtonSpec, 4> kToolbarButtons = {{
+const std::array<ToolbarEntry, 4> kToolbarButtons = {{
     {"new", 0, "New"},
     {"save", 1, "Save"},
     {"to_xls", 2, "Export to CSV"},
@@ -82,8 +82,8 @@ DataForm::DataForm(const Clock &clock, QWidget *parent) : QWidget(parent), m_clo
 
 void DataForm::buildLabels()
 {
-    for (const LabelSpec &spec : kLabels) {
-        QLabel *label = MakeLabel(this, spec);
+    for (const LabelSpec &entry : kLabels) {
+        QLabel *label = MakeLabel(this, entry);
         if (label->objectName() == QLatin1String("Label4")) m_countLabel = label;
         if (label->objectName() == QLatin1String("Label1")) m_clockLabel = label;
         if (label->objectName() == QLatin1String("Label2"))
@@ -99,17 +99,17 @@ void DataForm::buildToolbar()
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(0);
-    for (const ToolbarButtonSpec &spec : kToolbarButtons) {
-        const QString key = QString::fromLatin1(spec.key);
+    for (const ToolbarEntry &entry : kToolbarButtons) {
+        const QString key = QString::fromLatin1(entry.key);
         auto *button = new QToolButton(bar);
         button->setObjectName(QStringLiteral("Toolbar1_") + key);
         button->setProperty("key", key);
-        button->setIcon(QIcon(ToolbarIcon(spec.image)));
+        button->setIcon(QIcon(ToolbarIcon(entry.image)));
         button->setIconSize(QSize(16, 16));
         button->setFixedSize(kToolButtonSize);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setToolTip(QString::fromLatin1(spec.toolTip));
+        button->setToolTip(QString::fromLatin1(entry.toolTip));
         connect(button, &QToolButton::clicked, this,
                 [this, key] { Q_EMIT toolbarButtonClicked(key); });
         layout->addWidget(button);
