@@ -1,0 +1,204 @@
+// Frames logged against frames sent by the simulator through a pseudo-terminal at rising rates,
+// with the graph window open, as a user would run it.
+#include "benchsupport.h"
+
+#include "core/readingrules.h"
+#include "simprocess.h"
+#include "ui/main/connectform.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+namespace {
+
+constexpr int kSeconds = 5;          // measured stretch after the link came online
+constexpr int kAlignLimitMs = 30000; // give up waiting for the link after this
+
+// The program cannot log what the simulator sent before the link was aligned (the watchdog
+// throws it away by design), so the frames that count are those from the first logged one on.
+// Ramp frames are told apart by their data text (T1 on a triangle, T2 a step behind by
+// index % 7); a frame lost shows as a skipped index.
+struct LogSpan
+{
+    qint64 firstIndex = -1; // scenario index of record 1
+    qint64 lastIndex = -1;  // scenario index of the newest record
+    bool valid() const { return firstIndex >= 0; }
+    qint64 offered() const { return lastIndex - firstIndex + 1; }
+};
+
+LogSpan locateLog(const SharedState &state, qint64 framesSent)
+{
+    LogSpan span;
+    if (state.DataCount == 0) return span;
+    QStringList expected;
+    expected.reserve(framesSent);
+    for (qint64 i = 0; i < framesSent; ++i)
+        expected.append(DataTextFor(DecodeFrame(RampFrame(static_cast<quint64>(i)))));
+
+    // Greedy walk from index `from` over records first..last: the index of the last one, or
+    // -1 when the records are not found in order.
+    const auto walk = [&](qint64 from, int last) -> qint64 {
+        qint64 at = from;
+        for (int n = 2; n <= last; ++n) {
+            qint64 next = at + 1;
+            while (next < framesSent && expected[next] != state.record(n).DataText)
+                ++next;
+            if (next >= framesSent) return -1;
+            at = next;
+        }
+        return at;
+    };
+    // Where frames were lost the neighbours do not follow one another, so the candidate that
+    // explains the first records with the fewest skipped frames wins.
+    const int probe = std::min(state.DataCount, 30);
+    qint64 bestSpan = std::numeric_limits<qint64>::max();
+    for (qint64 s = 0; s < framesSent; ++s) {
+        if (expected[s] != state.record(1).DataText) continue;
+        const qint64 end = walk(s, probe);
+        if (end >= 0 && end - s < bestSpan) {
+            bestSpan = end - s;
+            span.firstIndex = s;
+        }
+    }
+    if (!span.valid()) return span;
+    const qint64 at = walk(span.firstIndex, state.DataCount);
+    if (at < 0) return LogSpan{}; // not the simulator's sequence
+    span.lastIndex = at;
+    return span;
+}
+
+struct SimCounts
+{
+    qint64 sent = -1;
+    qint64 dropped = -1;
+};
+
+SimCounts parseSimulatorStatistics(const QByteArray &log)
+{
+    static const QRegularExpression re(QStringLiteral("(\\d+) frames sent, (\\d+) dropped"));
+    SimCounts counts;
+    const QRegularExpressionMatch m = re.match(QString::fromLocal8Bit(log));
+    if (m.hasMatch()) {
+        counts.sent = m.captured(1).toLongLong();
+        counts.dropped = m.captured(2).toLongLong();
+    }
+    return counts;
+}
+
+void runAtRate(int rate)
+{
+    // Enough frames for the slowest alignment plus the measured stretch; stopped earlier.
+    const qint64 cap = static_cast<qint64>(rate) * (kAlignLimitMs / 1000 + kSeconds + 10);
+    SimProcess sim;
+    if (!sim.start({QStringLiteral("--rate"), QString::number(rate), QStringLiteral("--count"),
+                    QString::number(cap), QStringLiteral("--scenario"), QStringLiteral("ramp")})) {
+        PrintLine(QStringLiteral("throughput %1 fps: simulator did not start: %2")
+                      .arg(rate)
+                      .arg(sim.errorString()));
+        return;
+    }
+
+    QElapsedTimer sinceOpen;
+    BenchApp bench;
+    sinceOpen.start();
+    if (!bench.start(sim.slavePath())) {
+        PrintLine(QStringLiteral("throughput %1 fps: the program did not start").arg(rate));
+        return;
+    }
+    Application &app = *bench.app;
+    if (!app.port().isOpen()) {
+        PrintLine(QStringLiteral("throughput %1 fps: the program did not open %2")
+                      .arg(rate)
+                      .arg(sim.slavePath()));
+        return;
+    }
+    if (!bench.openGraph()) {
+        PrintLine(
+            QStringLiteral("throughput %1 fps: the graph window was never exposed").arg(rate));
+        return;
+    }
+
+    const bool online =
+        WaitUntil([&] { return app.port().RThreshold() == kFrameSize; }, kAlignLimitMs);
+    const qint64 onlineMs = sinceOpen.elapsed();
+    if (!online) {
+        sim.stop();
+        PrintLine(QStringLiteral("throughput %1 fps: the link never aligned in %2 s (the "
+                                 "watchdog found no quiet moment); %3 logged")
+                      .arg(rate)
+                      .arg(kAlignLimitMs / 1000)
+                      .arg(app.state().DataCount));
+        return;
+    }
+
+    // The measured stretch, then the simulator stops and what it sent drains into the log.
+    WaitUntil([] { return false; }, kSeconds * 1000);
+    sim.stop();
+    int lastCount = -1;
+    QElapsedTimer still;
+    still.start();
+    WaitUntil(
+        [&] {
+            if (app.state().DataCount != lastCount) {
+                lastCount = app.state().DataCount;
+                still.restart();
+            }
+            return still.elapsed() >= 1000;
+        },
+        30000);
+
+    const SimCounts simCounts = parseSimulatorStatistics(sim.stderrLog());
+    const int logged = app.state().DataCount;
+    const qint64 sent = simCounts.sent >= 0 ? simCounts.sent + simCounts.dropped : cap;
+    const LogSpan span = locateLog(app.state(), sent);
+    QString line;
+    if (logged == 0) {
+        line = QStringLiteral("throughput %1 fps: 0 logged in %2 s after the link came online")
+                   .arg(rate)
+                   .arg(kSeconds);
+    } else if (!span.valid()) {
+        line = QStringLiteral("throughput %1 fps: %2 logged, but the log does not match the "
+                              "simulator's frames")
+                   .arg(rate)
+                   .arg(logged);
+    } else {
+        line =
+            QStringLiteral("throughput %1 fps: %2/%3 logged (%4) from the first logged "
+                           "frame on; online %5 ms after start, %6 frames discarded "
+                           "while aligning; simulator %7 sent, %8 dropped")
+                .arg(rate)
+                .arg(logged)
+                .arg(span.offered())
+                .arg(static_cast<double>(logged) / static_cast<double>(span.offered()), 0, 'f', 3)
+                .arg(onlineMs)
+                .arg(span.firstIndex)
+                .arg(simCounts.sent)
+                .arg(simCounts.dropped);
+    }
+    PrintLine(line);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    PrepareBenchEnvironment();
+    if (qEnvironmentVariableIsEmpty("METERSIM")) qputenv("METERSIM", VANTREL_METERSIM);
+    QApplication qapp(argc, argv);
+    QLocale::setDefault(QLocale::c());
+
+    QList<int> rates{53, 200, 500};
+    if (argc > 1) {
+        rates.clear();
+        for (int i = 1; i < argc; ++i)
+            rates.append(QString::fromLocal8Bit(argv[i]).toInt());
+    }
+    for (const int rate : rates)
+        runAtRate(rate);
+    return 0;
+}
