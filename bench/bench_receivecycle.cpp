@@ -16,27 +16,41 @@
 
 namespace {
 
-// Counts the paint events a widget really receives, to show the timed frames repainted.
-class PaintCounter : public QObject
+// Counts the paint events the watched widgets really receive, and the time their painting
+// takes, to show that the timed frames repainted and where the time goes.
+class PaintMeter
 {
 public:
-    explicit PaintCounter(QWidget *widget) : m_widget(widget)
-    {
-        if (m_widget) m_widget->installEventFilter(this);
-    }
-    int count() const { return m_count; }
+    explicit PaintMeter(QWidget *widget) : m_widget(widget) {}
+    QWidget *widget() const { return m_widget; }
     bool valid() const { return m_widget != nullptr; }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) ++m_count;
-        return false;
-    }
+    int count = 0;
+    qint64 ns = 0;
 
 private:
     QWidget *m_widget;
-    int m_count = 0;
+};
+
+class MeteringApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    QList<PaintMeter *> meters;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint) return QApplication::notify(receiver, event);
+        PaintMeter *meter = nullptr;
+        for (PaintMeter *m : std::as_const(meters))
+            if (m->widget() == receiver) meter = m;
+        if (!meter) return QApplication::notify(receiver, event);
+        QElapsedTimer timer;
+        timer.start();
+        const bool result = QApplication::notify(receiver, event);
+        meter->ns += timer.nsecsElapsed();
+        ++meter->count;
+        return result;
+    }
 };
 
 struct Point
@@ -60,7 +74,7 @@ void fillTo(Application &app, int count)
 int main(int argc, char *argv[])
 {
     PrepareBenchEnvironment();
-    QApplication qapp(argc, argv);
+    MeteringApplication qapp(argc, argv);
     QLocale::setDefault(QLocale::c());
 
     BenchApp bench;
@@ -71,58 +85,101 @@ int main(int argc, char *argv[])
     Application &app = *bench.app;
 
     // The strip chart and the graph plot draw in their picture boxes; the table in its viewport.
-    PaintCounter strip(app.showForm()->findChild<QWidget *>(QStringLiteral("Picture1")));
-    QWidget *graphArea = app.graphForm()->findChild<QWidget *>(QStringLiteral("Picture1_area"));
-    PaintCounter graph(
-        graphArea ? graphArea : app.graphForm()->findChild<QWidget *>(QStringLiteral("Picture1")));
-    PaintCounter table(app.dataForm()->MSFlexGrid1()->viewport());
+    PaintMeter strip(app.showForm()->findChild<QWidget *>(QStringLiteral("Picture1")));
+
+    PaintMeter graph(app.graphForm()->findChild<QWidget *>(QStringLiteral("Picture1")));
+    PaintMeter table(app.dataForm()->MSFlexGrid1()->viewport());
     if (!strip.valid() || !graph.valid()) {
         std::fprintf(stderr, "bench_receivecycle: chart widgets not found\n");
         return 1;
     }
+    qapp.meters = {&strip, &graph, &table};
 
+    // The machine is shared, so the sizes are measured in turns, several rounds over, and each
+    // figure pools its rounds: a busy spell then weighs on every size alike.
     const Point points[] = {{10, 10, 200}, {10000, 9801, 200}, {49999, 49800, 200}};
-    double smallest = 0;
-    double largest = 0;
-    QElapsedTimer fillClock;
-    for (const Point &p : points) {
-        fillClock.start();
-        fillTo(app, p.firstFrame - 1);
-        const qint64 fillMs = fillClock.elapsed();
-
-        const int strip0 = strip.count(), graph0 = graph.count(), table0 = table.count();
+    constexpr int kPoints = 3;
+    constexpr int kRounds = 3;
+    struct Result
+    {
         std::vector<double> samples;
-        samples.reserve(static_cast<std::size_t>(p.frames));
-        QElapsedTimer timer;
-        for (int i = 0; i < p.frames; ++i) {
-            const MeterFrame frame = RampFrame(static_cast<quint64>(app.state().DataCount));
-            timer.start();
-            app.acceptFrame(frame);
-            QCoreApplication::processEvents();
-            samples.push_back(static_cast<double>(timer.nsecsElapsed()) / 1000.0);
+        int paints[kPoints] = {};
+        qint64 paintNs[kPoints] = {};
+        qint64 fillMs = 0;
+    };
+    Result results[kPoints];
+    PaintMeter *const meters[kPoints] = {&strip, &graph, &table};
+
+    // A new log, as after the log-full reset.
+    const auto newLog = [&] {
+        ResetToStartupDefaults(app.state());
+        app.dataForm()->ResetTable();
+        QCoreApplication::processEvents();
+    };
+    // First paints fill font and pixmap caches; they belong to no log size.
+    for (int i = 0; i < 200; ++i) {
+        app.acceptFrame(RampFrame(static_cast<quint64>(i)));
+        QCoreApplication::processEvents();
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        newLog();
+        for (int k = 0; k < kPoints; ++k) {
+            const Point &p = points[k];
+            Result &r = results[k];
+            QElapsedTimer clock;
+            clock.start();
+            fillTo(app, p.firstFrame - 1);
+            r.fillMs += clock.elapsed();
+
+            int paints[kPoints];
+            qint64 paintNs[kPoints];
+            for (int m = 0; m < kPoints; ++m) {
+                paints[m] = meters[m]->count;
+                paintNs[m] = meters[m]->ns;
+            }
+            for (int i = 0; i < p.frames; ++i) {
+                const MeterFrame frame = RampFrame(static_cast<quint64>(app.state().DataCount));
+                clock.start();
+                app.acceptFrame(frame);
+                QCoreApplication::processEvents();
+                r.samples.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
+            }
+            for (int m = 0; m < kPoints; ++m) {
+                r.paints[m] += meters[m]->count - paints[m];
+                r.paintNs[m] += meters[m]->ns - paintNs[m];
+            }
         }
-        const SampleStats s = Summarise(samples);
-        const double per = static_cast<double>(p.frames);
-        PrintLine(QStringLiteral("receive cycle, graph open, log %1: %2 us/frame (median of frames "
-                                 "%3..%4; mean %5, min %6, max %7; repaints per frame: strip "
-                                 "%8, graph %9, table %10; filled in %11 ms)")
+    }
+
+    double medians[kPoints] = {};
+    for (int k = 0; k < kPoints; ++k) {
+        const Point &p = points[k];
+        const Result &r = results[k];
+        const SampleStats s = Summarise(r.samples);
+        medians[k] = s.median;
+        const double frames = static_cast<double>(r.samples.size());
+        // "1.00 in 850 us": paints per timed frame, and the mean time of one paint.
+        const auto painted = [&](int m) {
+            return QStringLiteral("%1 in %2 us")
+                .arg(r.paints[m] / frames, 0, 'f', 2)
+                .arg(r.paints[m] > 0 ? r.paintNs[m] / 1000.0 / r.paints[m] : 0.0, 0, 'f', 0);
+        };
+        PrintLine(QStringLiteral("receive cycle, graph open, log %1: %2 us/frame (median of "
+                                 "frames %3..%4 over %5 rounds; mean %6, max %7; painted per "
+                                 "frame: strip %8, graph %9, table %10; log filled in %11 ms)")
                       .arg(p.label)
                       .arg(s.median, 0, 'f', 0)
                       .arg(p.firstFrame)
                       .arg(p.firstFrame + p.frames - 1)
+                      .arg(kRounds)
                       .arg(s.mean, 0, 'f', 0)
-                      .arg(s.min, 0, 'f', 0)
                       .arg(s.max, 0, 'f', 0)
-                      .arg((strip.count() - strip0) / per, 0, 'f', 2)
-                      .arg((graph.count() - graph0) / per, 0, 'f', 2)
-                      .arg((table.count() - table0) / per, 0, 'f', 2)
-                      .arg(fillMs));
-        if (p.label == points[0].label) smallest = s.median;
-        largest = s.median;
+                      .arg(painted(0), painted(1), painted(2))
+                      .arg(r.fillMs / kRounds));
     }
     PrintLine(QStringLiteral("receive cycle ratio %1/%2: %3 (medians)")
-                  .arg(points[2].label)
+                  .arg(points[kPoints - 1].label)
                   .arg(points[0].label)
-                  .arg(smallest > 0 ? largest / smallest : 0.0, 0, 'f', 2));
+                  .arg(medians[0] > 0 ? medians[kPoints - 1] / medians[0] : 0.0, 0, 'f', 2));
     return 0;
 }
