@@ -86,7 +86,6 @@ int main(int argc, char *argv[])
 
     // The strip chart and the graph plot draw in their picture boxes; the table in its viewport.
     PaintMeter strip(app.showForm()->findChild<QWidget *>(QStringLiteral("Picture1")));
-
     PaintMeter graph(app.graphForm()->findChild<QWidget *>(QStringLiteral("Picture1")));
     PaintMeter table(app.dataForm()->MSFlexGrid1()->viewport());
     if (!strip.valid() || !graph.valid()) {
