@@ -2,11 +2,12 @@
 
 #include "graphartwork.h"
 #include "graphcursorline.h"
-#include "graphimagebutton.h"
 #include "graphplot.h"
 
 #include "core/fullscale.h"
+#include "ui/common/buttonartwork.h"
 #include "ui/common/labeltable.h"
+#include "ui/common/pressbutton.h"
 #include "ui/common/uifonts.h"
 
 #include <QApplication>
@@ -50,7 +51,7 @@ const LabelSpec kLabels[] = {
     {"numlabel1_2", 704, 544, 57, 17, "100", kAxisFont, QColor(Qt::black), kRight},
 };
 
-struct PageButtonSpec
+struct PageButtonEntry
 {
     const char *name;
     int left;
@@ -58,7 +59,7 @@ struct PageButtonSpec
     GraphForm::PageCommand command;
 };
 
-const PageButtonSpec kPageButtons[] = {
+const PageButtonEntry kPageButtons[] = {
     {"imgbtnfirst", 152, 1, GraphForm::FirstPage},
     {"imgbtnleft", 224, 2, GraphForm::PreviousPage},
     {"imgbtncenter", 296, 3, GraphForm::NewestPage},
@@ -112,28 +113,25 @@ void GraphForm::buildLabels()
 
 void GraphForm::buildButtons()
 {
-    for (const PageButtonSpec &spec : kPageButtons) {
-        auto *button =
-            new GraphImageButton(GraphPageButtonPicture(spec.raisedPicture),
-                                 GraphPageButtonPicture(spec.raisedPicture + 5), false, this);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->move(spec.left, kPageButtonTop);
-        const int command = spec.command;
-        connect(button, &GraphImageButton::clicked, this,
+    for (const PageButtonEntry &entry : kPageButtons) {
+        auto *button = new PressButton(PageButtonFace(entry.raisedPicture),
+                                       PageButtonFace(entry.raisedPicture + 5), false, this);
+        button->setObjectName(QString::fromLatin1(entry.name));
+        button->move(entry.left, kPageButtonTop);
+        const int command = entry.command;
+        connect(button, &PressButton::clicked, this,
                 [this, command] { Q_EMIT pageCommand(command); });
     }
 
-    auto *smaller =
-        new GraphImageButton(GraphScaleButtonPicture(2), GraphScaleButtonPicture(3), true, this);
+    auto *smaller = new PressButton(ScaleArrowPicture(2), ScaleArrowPicture(3), true, this);
     smaller->setObjectName(QStringLiteral("Image2"));
     smaller->move(768, 240);
-    connect(smaller, &GraphImageButton::clicked, this, [this] { Q_EMIT scaleStep(SmallerScale); });
+    connect(smaller, &PressButton::clicked, this, [this] { Q_EMIT scaleStep(SmallerScale); });
 
-    auto *larger =
-        new GraphImageButton(GraphScaleButtonPicture(4), GraphScaleButtonPicture(1), true, this);
+    auto *larger = new PressButton(ScaleArrowPicture(4), ScaleArrowPicture(1), true, this);
     larger->setObjectName(QStringLiteral("Image3"));
     larger->move(768, 296);
-    connect(larger, &GraphImageButton::clicked, this, [this] { Q_EMIT scaleStep(LargerScale); });
+    connect(larger, &PressButton::clicked, this, [this] { Q_EMIT scaleStep(LargerScale); });
 
     auto *print = new QPushButton(QStringLiteral("Print"), this);
     print->setObjectName(QStringLiteral("Command1"));
@@ -162,8 +160,8 @@ void GraphForm::buildReadout()
         {"Label3", 296, 468, 211, 26, "0000", kReadoutFont, black, kLeft, false,
          QColor(255, 255, 255), false, true},
     };
-    for (const LabelSpec &spec : readout) {
-        QLabel *box = MakeLabel(area, spec);
+    for (const LabelSpec &entry : readout) {
+        QLabel *box = MakeLabel(area, entry);
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 }

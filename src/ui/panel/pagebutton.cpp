@@ -1,6 +1,6 @@
 #include "pagebutton.h"
 
-#include "pagebuttonartwork.h"
+#include "ui/common/buttonartwork.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,5 +1,7 @@
 #include "panelartwork.h"
 
+#include "ui/common/buttonartwork.h"
+
 #include <QPainter>
 #include <QPolygon>
 
@@ -93,5 +95,23 @@ QImage BeeperSign()
     painter.setBrush(Qt::NoBrush);
     painter.drawArc(14, 4, 6, 9, -60 * 16, 120 * 16);
     painter.drawArc(16, 1, 10, 15, -60 * 16, 120 * 16);
+    return image;
+}
+
+QImage MagnifierPicture()
+{
+    QImage image = BevelledBlueFace(true);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Handle first, so the lens rim covers its inner end.
+    painter.setPen(QPen(Qt::black, 5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(25, 25), QPointF(33, 33));
+    painter.setPen(QPen(Qt::black, 2.5));
+    painter.setBrush(QColor(235, 245, 252));
+    painter.drawEllipse(QPointF(17, 17), 10, 10);
+    painter.setPen(QPen(Qt::black, 2.5, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(QPointF(11.5, 17), QPointF(22.5, 17));
+    painter.drawLine(QPointF(17, 11.5), QPointF(17, 22.5));
+    painter.end();
     return image;
 }

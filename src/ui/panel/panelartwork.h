@@ -1,4 +1,5 @@
-// The live panel's background picture and the small sign pictures of its display field.
+// The live panel's own pictures: its background, the small signs of its display field and
+// the magnifier of the graph-window button.
 #pragma once
 
 #include <QColor>
@@ -21,3 +22,6 @@ QImage PanelBackground();
 // 33 x 17 signs of the display field: a diode and a beeper.
 QImage DiodeSign();
 QImage BeeperSign();
+
+// 40 x 40: a magnifier with a plus sign on the raised blue face of the full-scale pictures.
+QImage MagnifierPicture();

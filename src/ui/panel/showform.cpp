@@ -1,7 +1,5 @@
 #include "showform.h"
 
-#include "imagebutton.h"
-#include "imagebuttonartwork.h"
 #include "pagebutton.h"
 #include "panelartwork.h"
 #include "stripchart.h"
@@ -9,7 +7,9 @@
 #include "core/fullscale.h"
 #include "core/sharedstate.h"
 #include "link/serialportservice.h"
+#include "ui/common/buttonartwork.h"
 #include "ui/common/labeltable.h"
+#include "ui/common/pressbutton.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -94,7 +94,7 @@ const std::array kChartAreaLabels{
     LabelSpec{"Label15", 304, 560, 185, 17, "", kSans975, kBlack, kLeft, true},
 };
 
-struct PageButtonSpec
+struct PageButtonEntry
 {
     const char *name;
     int left;
@@ -102,9 +102,11 @@ struct PageButtonSpec
 };
 constexpr int kPageButtonTop = 264;
 const std::array kPageButtons{
-    PageButtonSpec{"Picture2", 120, "first page"}, PageButtonSpec{"Picture3", 184, "previous page"},
-    PageButtonSpec{"Picture4", 248, "last page"},  PageButtonSpec{"Picture5", 312, "next page"},
-    PageButtonSpec{"Picture6", 376, "last page"},
+    PageButtonEntry{"Picture2", 120, "first page"},
+    PageButtonEntry{"Picture3", 184, "previous page"},
+    PageButtonEntry{"Picture4", 248, "last page"},
+    PageButtonEntry{"Picture5", 312, "next page"},
+    PageButtonEntry{"Picture6", 376, "last page"},
 };
 
 // A plain filled rectangle standing for a line shape.
@@ -172,8 +174,8 @@ void ShowForm::buildBarScale()
                                 QRect(tickX(i), kTickTop, 2, bottom - kTickTop + 1));
     }
     for (int k = 0; k < 5; ++k) {
-        const LabelSpec spec{"", tickX(10 * k) - 10, 192, 22, 13, "", kSans825, kBlack, kCentre};
-        QLabel *number = MakeLabel(this, spec);
+        const LabelSpec entry{"", tickX(10 * k) - 10, 192, 22, 13, "", kSans825, kBlack, kCentre};
+        QLabel *number = MakeLabel(this, entry);
         number->setObjectName(QStringLiteral("labelline_%1").arg(k));
         number->setText(QString::number(10 * k));
         m_barScale << number;
@@ -231,9 +233,9 @@ void ShowForm::buildChartArea()
     MakeLabels(this, kChartAreaLabels);
     const QStringList captions = StripAxisCaptions(kDefaultFullScale);
     for (int k = 0; k < int(kAxisLabelTops.size()); ++k) {
-        const LabelSpec spec{"",          0,      kAxisLabelTops[k], 41, 17, "", kSans825Bold,
-                             kSystemText, kCentre};
-        QLabel *axis = MakeLabel(this, spec);
+        const LabelSpec entry{"",          0,      kAxisLabelTops[k], 41, 17, "", kSans825Bold,
+                              kSystemText, kCentre};
+        QLabel *axis = MakeLabel(this, entry);
         axis->setObjectName(QStringLiteral("Label8_%1").arg(k));
         axis->setText(captions.value(k));
         m_axisLabels << axis;
@@ -255,11 +257,11 @@ void ShowForm::buildChartArea()
     connect(m_combo, &QComboBox::activated, this, [this] { Combo1_Click(); });
 
     for (int i = 0; i < int(kPageButtons.size()); ++i) {
-        const PageButtonSpec &spec = kPageButtons[i];
+        const PageButtonEntry &entry = kPageButtons[i];
         auto *button = new PageButton(i + 1, this);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setToolTip(QString::fromLatin1(spec.toolTip));
-        button->move(spec.left, kPageButtonTop);
+        button->setObjectName(QString::fromLatin1(entry.name));
+        button->setToolTip(QString::fromLatin1(entry.toolTip));
+        button->move(entry.left, kPageButtonTop);
         const int number = i + 2;
         connect(button, &PageButton::clicked, this, [this, number] { Q_EMIT pageCommand(number); });
     }
@@ -267,20 +269,21 @@ void ShowForm::buildChartArea()
     m_chart = new StripChart(m_state, this);
     m_chart->move(40, 296);
 
-    auto *graph = new ImageButton([](int) { return MagnifierPicture(); }, 0, 0, 0, this);
+    const QImage magnifier = MagnifierPicture();
+    auto *graph = new PressButton(magnifier, magnifier, true, this);
     graph->setObjectName(QStringLiteral("Image1"));
     graph->move(452, 336);
-    connect(graph, &ImageButton::clicked, this, &ShowForm::graphRequested);
+    connect(graph, &PressButton::clicked, this, &ShowForm::graphRequested);
 
-    auto *smaller = new ImageButton(&ScaleArrowPicture, 2, 3, 2, this);
+    auto *smaller = new PressButton(ScaleArrowPicture(2), ScaleArrowPicture(3), true, this);
     smaller->setObjectName(QStringLiteral("Image2"));
     smaller->move(452, 384);
-    connect(smaller, &ImageButton::clicked, this, [this] { Q_EMIT scaleStep(2); });
+    connect(smaller, &PressButton::clicked, this, [this] { Q_EMIT scaleStep(2); });
 
-    auto *larger = new ImageButton(&ScaleArrowPicture, 4, 1, 4, this);
+    auto *larger = new PressButton(ScaleArrowPicture(4), ScaleArrowPicture(1), true, this);
     larger->setObjectName(QStringLiteral("Image3"));
     larger->move(452, 432);
-    connect(larger, &ImageButton::clicked, this, [this] { Q_EMIT scaleStep(3); });
+    connect(larger, &PressButton::clicked, this, [this] { Q_EMIT scaleStep(3); });
 }
 
 QLabel *ShowForm::label(const QString &objectName) const

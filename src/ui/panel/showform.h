@@ -9,8 +9,6 @@
 struct SharedState;
 class SerialPortService;
 class StripChart;
-class PageButton;
-class ImageButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;

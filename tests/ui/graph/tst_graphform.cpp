@@ -1,8 +1,8 @@
 // The graph window: frame, element table, full-scale handling, buttons and plot pixels.
 #include "ui/graph/graphform.h"
-#include "ui/graph/graphimagebutton.h"
 
 #include "core/fullscale.h"
+#include "ui/common/pressbutton.h"
 #include "ui/common/uifonts.h"
 
 #include <QComboBox>
@@ -49,6 +49,24 @@ double redCentreInColumn(const QImage &image, int x)
     return first < 0 ? -1000.0 : (first + last) / 2.0;
 }
 
+// Whether the arrow drawn in rows top..bottom of a step-button grab points up: its first
+// black row (the tip, or the end of the shaft) is narrower than its last.
+bool arrowPointsUp(const QImage &image, int top, int bottom)
+{
+    auto blackIn = [&image](int y) {
+        int count = 0;
+        for (int x = 4; x < image.width() - 4; ++x)
+            count += image.pixelColor(x, y).lightness() < 64;
+        return count;
+    };
+    int first = top, last = bottom;
+    while (first <= bottom && blackIn(first) == 0)
+        ++first;
+    while (last >= top && blackIn(last) == 0)
+        --last;
+    return first < last && blackIn(first) < blackIn(last);
+}
+
 QStringList captionsOf(GraphForm &form)
 {
     QStringList captions;
@@ -79,6 +97,8 @@ private Q_SLOTS:
     void buttonSignals_data();
     void buttonSignals();
     void buttonPressedLook();
+    void stepButtonPictures_data();
+    void stepButtonPictures();
     void plotEmptyLog();
     void plotPointHeight_data();
     void plotPointHeight();
@@ -372,8 +392,8 @@ void TestGraphForm::buttonPressedLook()
     form.show();
     QSignalSpy page(&form, &GraphForm::pageCommand);
     QSignalSpy scale(&form, &GraphForm::scaleStep);
-    auto *first = form.findChild<GraphImageButton *>(QStringLiteral("imgbtnfirst"));
-    auto *smaller = form.findChild<GraphImageButton *>(QStringLiteral("Image2"));
+    auto *first = form.findChild<PressButton *>(QStringLiteral("imgbtnfirst"));
+    auto *smaller = form.findChild<PressButton *>(QStringLiteral("Image2"));
     QVERIFY(first && smaller);
     const QPoint face(8, 10); // on the face, clear of the rim and the glyph
 
@@ -400,6 +420,47 @@ void TestGraphForm::buttonPressedLook()
     // The step buttons keep their flat black border in both looks.
     QCOMPARE(raised.pixelColor(0, 0), QColor(Qt::black));
     QCOMPARE(raised.pixelColor(41, 41), QColor(Qt::black));
+}
+
+void TestGraphForm::stepButtonPictures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("raised");
+    QTest::addColumn<bool>("upAbove");
+    // Image2 shows pictures 2 and 3, Image3 pictures 4 and 1.
+    QTest::newRow("Image2 raised") << "Image2" << false << true << true;
+    QTest::newRow("Image2 held") << "Image2" << true << false << true;
+    QTest::newRow("Image3 raised") << "Image3" << false << true << false;
+    QTest::newRow("Image3 held") << "Image3" << true << false << false;
+}
+
+void TestGraphForm::stepButtonPictures()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, held);
+    QFETCH(bool, raised);
+    QFETCH(bool, upAbove);
+    SharedState state;
+    GraphForm form(state);
+    form.show();
+    auto *button = form.findChild<PressButton *>(name);
+    QVERIFY(button);
+    if (held) QTest::mousePress(button, Qt::LeftButton);
+    const QImage image = button->grab().toImage();
+    if (held) QTest::mouseRelease(button, Qt::LeftButton);
+
+    // Inside the black border: the blue face, lit top-left and shaded bottom-right when raised.
+    const QColor face(86, 162, 215);
+    QCOMPARE(image.pixelColor(6, 21), face);
+    const int topLeft = image.pixelColor(1, 1).lightness();
+    const int bottomRight = image.pixelColor(40, 40).lightness();
+    QCOMPARE(topLeft > face.lightness(), raised);
+    QCOMPARE(bottomRight < face.lightness(), raised);
+    QCOMPARE(topLeft < face.lightness(), !raised);
+
+    QCOMPARE(arrowPointsUp(image, 2, 20), upAbove);
+    QCOMPARE(arrowPointsUp(image, 21, 39), !upAbove);
 }
 
 void TestGraphForm::plotEmptyLog()

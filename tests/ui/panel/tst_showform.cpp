@@ -4,8 +4,9 @@
 #include "core/sharedstate.h"
 #include "link/serialportservice.h"
 #include "ptypair.h"
+#include "ui/common/buttonartwork.h"
+#include "ui/common/pressbutton.h"
 #include "ui/common/uifonts.h"
-#include "ui/panel/imagebutton.h"
 #include "ui/panel/pagebutton.h"
 #include "ui/panel/showform.h"
 
@@ -567,30 +568,30 @@ void TestShowForm::buttonClicksOnlyAnnounce()
 void TestShowForm::imageButtonPictures()
 {
     showForm();
-    auto *smaller = find<ImageButton>("Image2");
-    auto *larger = find<ImageButton>("Image3");
+    auto *smaller = find<PressButton>("Image2");
+    auto *larger = find<PressButton>("Image3");
     QSignalSpy steps(m_form.get(), &ShowForm::scaleStep);
-    QCOMPARE(smaller->picture(), 2);
-    QCOMPARE(larger->picture(), 4);
+    QCOMPARE(smaller->picture(), ScaleArrowPicture(2));
+    QCOMPARE(larger->picture(), ScaleArrowPicture(4));
 
     QTest::mousePress(smaller, Qt::LeftButton, {}, QPoint(20, 20));
-    QCOMPARE(smaller->picture(), 3);
+    QCOMPARE(smaller->picture(), ScaleArrowPicture(3));
     QTest::mouseRelease(smaller, Qt::LeftButton, {}, QPoint(20, 20));
-    QCOMPARE(smaller->picture(), 2);
+    QCOMPARE(smaller->picture(), ScaleArrowPicture(2));
     QCOMPARE(steps.count(), 1);
 
     // Pressed, dragged off and released: the picture comes back, no step is taken.
     QTest::mousePress(larger, Qt::LeftButton, {}, QPoint(20, 20));
-    QCOMPARE(larger->picture(), 1);
+    QCOMPARE(larger->picture(), ScaleArrowPicture(1));
     QTest::mouseRelease(larger, Qt::LeftButton, {}, QPoint(-30, 20));
-    QCOMPARE(larger->picture(), 4);
+    QCOMPARE(larger->picture(), ScaleArrowPicture(4));
     QCOMPARE(steps.count(), 1);
 
     // Any mouse button shows the pressed look; only the left one clicks.
     QTest::mousePress(larger, Qt::RightButton, {}, QPoint(20, 20));
-    QCOMPARE(larger->picture(), 1);
+    QCOMPARE(larger->picture(), ScaleArrowPicture(1));
     QTest::mouseRelease(larger, Qt::RightButton, {}, QPoint(20, 20));
-    QCOMPARE(larger->picture(), 4);
+    QCOMPARE(larger->picture(), ScaleArrowPicture(4));
     QCOMPARE(steps.count(), 1);
 
     // The pictures differ where it shows: the up and down arrows swap places.

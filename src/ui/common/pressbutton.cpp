@@ -1,10 +1,9 @@
-#include "graphimagebutton.h"
+#include "pressbutton.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-GraphImageButton::GraphImageButton(const QPixmap &raised, const QPixmap &pressed, bool border,
-                                   QWidget *parent)
+PressButton::PressButton(const QImage &raised, const QImage &pressed, bool border, QWidget *parent)
     : QWidget(parent), m_raised(raised), m_pressed(pressed), m_border(border)
 {
     setCursor(Qt::PointingHandCursor);
@@ -12,7 +11,14 @@ GraphImageButton::GraphImageButton(const QPixmap &raised, const QPixmap &pressed
     setFixedSize(m_raised.width() + frame, m_raised.height() + frame);
 }
 
-void GraphImageButton::paintEvent(QPaintEvent *)
+void PressButton::setShowsPressed(bool pressed)
+{
+    if (pressed == m_showsPressed) return;
+    m_showsPressed = pressed;
+    update();
+}
+
+void PressButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const int inset = m_border ? 1 : 0;
@@ -21,21 +27,21 @@ void GraphImageButton::paintEvent(QPaintEvent *)
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(0, 0, width() - 1, height() - 1);
     }
-    painter.drawPixmap(inset, inset, m_showsPressed ? m_pressed : m_raised);
+    painter.drawImage(inset, inset, picture());
 }
 
-void GraphImageButton::mousePressEvent(QMouseEvent *event)
+void PressButton::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) m_leftHeld = true;
-    m_showsPressed = true;
-    update();
+    setShowsPressed(true);
     event->accept();
 }
 
-void GraphImageButton::mouseReleaseEvent(QMouseEvent *event)
+void PressButton::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_showsPressed = false;
-    update();
+    // The press grabbed the mouse, so the release arrives here even off the button; only a
+    // release over it completes a click.
+    setShowsPressed(false);
     event->accept();
     if (event->button() != Qt::LeftButton) return;
     const bool wasHeld = m_leftHeld;

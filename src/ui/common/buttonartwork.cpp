@@ -1,7 +1,8 @@
-#include "pagebuttonartwork.h"
+#include "buttonartwork.h"
 
+#include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygon>
 #include <QPolygonF>
 
 namespace {
@@ -56,6 +57,19 @@ void DrawGlyph(QPainter &painter, Glyph glyph)
     }
 }
 
+// A solid black arrow of 9 rows: triangle head and short shaft, tip at (cx, tipY).
+void DrawArrow(QPainter &painter, int cx, int tipY, bool up)
+{
+    const int d = up ? 1 : -1;
+    QPolygon head;
+    head << QPoint(cx, tipY) << QPoint(cx - 6, tipY + d * 6) << QPoint(cx + 6, tipY + d * 6);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawPolygon(head);
+    const int shaftTop = up ? tipY + 6 : tipY - 10;
+    painter.drawRect(cx - 2, shaftTop, 5, 5);
+}
+
 } // namespace
 
 QImage PageButtonFace(int face)
@@ -84,5 +98,49 @@ QImage PageButtonFace(int face)
     painter.drawRect(QRectF(3, 3, kPageButtonWidth - 6.0, kPageButtonHeight - 6.0));
 
     DrawGlyph(painter, glyph);
+    painter.end();
+    return image;
+}
+
+QImage BevelledBlueFace(bool raised)
+{
+    const int s = kScalePictureSize;
+    QImage image(s, s, QImage::Format_RGB32);
+    image.fill(kScalePictureFace);
+    QPainter painter(&image);
+    const QColor light = kScalePictureFace.lighter(150);
+    const QColor dark = kScalePictureFace.darker(170);
+    const QColor &topLeft = raised ? light : dark;
+    const QColor &bottomRight = raised ? dark : light;
+    for (int i = 0; i < 2; ++i) {
+        painter.setPen(topLeft);
+        painter.drawLine(i, i, s - 1 - i, i);
+        painter.drawLine(i, i, i, s - 1 - i);
+        painter.setPen(bottomRight);
+        painter.drawLine(i, s - 1 - i, s - 1 - i, s - 1 - i);
+        painter.drawLine(s - 1 - i, i, s - 1 - i, s - 1 - i);
+    }
+    painter.end();
+    return image;
+}
+
+QImage ScaleArrowPicture(int picture)
+{
+    if (picture < 1 || picture > kScalePictures) picture = 2;
+    const bool raised = picture == 2 || picture == 4;
+    const bool upFirst = picture == 2 || picture == 3;
+    const int shift = raised ? 0 : 1; // a sunk picture moves its content down-right a pixel
+
+    QImage image = BevelledBlueFace(raised);
+    QPainter painter(&image);
+    const int cx = 19 + shift;
+    if (upFirst) {
+        DrawArrow(painter, cx, 5 + shift, true);   // rows 5..15
+        DrawArrow(painter, cx, 34 + shift, false); // rows 24..34
+    } else {
+        DrawArrow(painter, cx, 16 + shift, false); // rows 6..16
+        DrawArrow(painter, cx, 23 + shift, true);  // rows 23..33
+    }
+    painter.end();
     return image;
 }
