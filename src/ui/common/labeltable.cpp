@@ -1,38 +1,38 @@
 #include "labeltable.h"
 
-QLabel *MakeLabel(QWidget *parent, const LabelSpec &spec)
+QLabel *MakeLabel(QWidget *parent, const LabelSpec &entry)
 {
-    QLabel *label = spec.fitsText ? new FitLabel(parent) : new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(spec.name));
-    label->setFont(MakeFont(spec.font));
-    label->setAlignment(spec.align);
+    QLabel *label = entry.fitsText ? new FitLabel(parent) : new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(entry.name));
+    label->setFont(MakeFont(entry.font));
+    label->setAlignment(entry.align);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(false);
     QPalette palette = label->palette();
-    if (spec.color.isValid()) palette.setColor(QPalette::WindowText, spec.color);
-    if (spec.background.isValid()) {
-        palette.setColor(QPalette::Window, spec.background);
+    if (entry.color.isValid()) palette.setColor(QPalette::WindowText, entry.color);
+    if (entry.background.isValid()) {
+        palette.setColor(QPalette::Window, entry.background);
         label->setAutoFillBackground(true);
     } else {
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setAutoFillBackground(false);
     }
     label->setPalette(palette);
-    if (spec.border) {
+    if (entry.border) {
         label->setFrameShape(QFrame::Box);
         label->setLineWidth(1);
     }
-    label->setGeometry(spec.left, spec.top, spec.width, spec.height);
-    label->setText(QString::fromUtf8(spec.text));
-    if (spec.fitsText) label->adjustSize();
-    label->setVisible(spec.visible);
+    label->setGeometry(entry.left, entry.top, entry.width, entry.height);
+    label->setText(QString::fromUtf8(entry.text));
+    if (entry.fitsText) label->adjustSize();
+    label->setVisible(entry.visible);
     return label;
 }
 
-void MakeLabels(QWidget *parent, std::span<const LabelSpec> specs)
+void MakeLabels(QWidget *parent, std::span<const LabelSpec> entries)
 {
-    for (const LabelSpec &spec : specs)
-        MakeLabel(parent, spec);
+    for (const LabelSpec &entry : entries)
+        MakeLabel(parent, entry);
 }
 
 void FitLabel::setFittedText(const QString &text)

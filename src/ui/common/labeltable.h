@@ -21,8 +21,8 @@ struct LabelSpec
     bool border = false;          // flat one-pixel black border
 };
 
-QLabel *MakeLabel(QWidget *parent, const LabelSpec &spec);
-void MakeLabels(QWidget *parent, std::span<const LabelSpec> specs);
+QLabel *MakeLabel(QWidget *parent, const LabelSpec &entry);
+void MakeLabels(QWidget *parent, std::span<const LabelSpec> entries);
 
 // A label that takes the size of its caption whenever its text changes.
 class FitLabel : public QLabel

@@ -9,11 +9,11 @@ void InstallFontSubstitutions()
     QFont::insertSubstitution(QStringLiteral("MS Serif"), QStringLiteral("Liberation Serif"));
 }
 
-QFont MakeFont(const FontSpec &spec)
+QFont MakeFont(const FontSpec &style)
 {
-    QFont font(QString::fromLatin1(spec.family));
-    font.setPointSizeF(spec.points);
-    font.setBold(spec.bold);
+    QFont font(QString::fromLatin1(style.family));
+    font.setPointSizeF(style.points);
+    font.setBold(style.bold);
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
 }

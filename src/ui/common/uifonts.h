@@ -14,4 +14,4 @@ struct FontSpec
     bool bold = false;
 };
 
-QFont MakeFont(const FontSpec &spec);
+QFont MakeFont(const FontSpec &style);
