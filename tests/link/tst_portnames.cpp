@@ -195,8 +195,8 @@ void TestPortNames::probeRejectsPortHeldBySerialService()
     // The failed probe took nothing away from the holder.
     QVERIFY(holder.isOpen());
     QVERIFY(pty.write("hi"));
-    QTRY_COMPARE_WITH_TIMEOUT(holder.InBufferCount(), 2, 10000);
-    QCOMPARE(holder.Input(), QByteArray("hi"));
+    QByteArray got;
+    QTRY_COMPARE_WITH_TIMEOUT(got += holder.Input(), QByteArray("hi"), 10000);
 }
 
 void TestPortNames::probeAcceptsFreePortAndReleasesIt()
@@ -211,7 +211,8 @@ void TestPortNames::probeAcceptsFreePortAndReleasesIt()
     QVERIFY2(svc.open(pty.slavePath()), qPrintable(svc.errorString()));
     QVERIFY(pty.write("ok"));
     QTRY_COMPARE_WITH_TIMEOUT(svc.InBufferCount(), 2, 10000);
-    QCOMPARE(svc.Input(), QByteArray("ok"));
+    QByteArray got; // the port takes in what the system holds on the next turns of the loop
+    QTRY_COMPARE_WITH_TIMEOUT(got += svc.Input(), QByteArray("ok"), 10000);
 }
 
 void TestPortNames::detectBridgePort_data()
