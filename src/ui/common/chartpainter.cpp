@@ -4,11 +4,26 @@
 
 namespace {
 
-// Dotted: every other pixel, starting on the first; the gaps keep what lies beneath.
-void dottedHorizontal(QPainter &p, int x0, int x1, int y)
+// The dotted grid: every other pixel of each line, starting on the first; the gaps keep what
+// lies beneath. Drawn as one point list, since the charts repaint for every frame.
+QList<QPoint> makeGridDots(const ChartGeometry &g)
 {
-    for (int x = x0; x <= x1; x += 2)
-        p.drawPoint(x, y);
+    QList<QPoint> dots;
+    for (int y : GridLineYs(g))
+        for (int x = 0; x <= g.lineEndX; x += 2)
+            dots.append(QPoint(x, y));
+    return dots;
+}
+
+const QList<QPoint> &gridDots(const ChartGeometry &g)
+{
+    static const QList<QPoint> strip = makeGridDots(kStripChartGeometry);
+    static const QList<QPoint> graph = makeGridDots(kGraphGeometry);
+    if (&g == &kStripChartGeometry) return strip;
+    if (&g == &kGraphGeometry) return graph;
+    static QList<QPoint> other;
+    other = makeGridDots(g);
+    return other;
 }
 
 void dot(QPainter &p, const PlotPoint &pt)
@@ -28,8 +43,8 @@ void PaintChart(QPainter &p, SharedState &state, const ChartGeometry &g)
     p.drawLine(0, g.zeroY, g.lineEndX, g.zeroY);
 
     p.setPen(QPen(QColor(kChartGrid), 0));
-    for (int y : GridLineYs(g))
-        dottedHorizontal(p, 0, g.lineEndX, y);
+    const QList<QPoint> &dots = gridDots(g);
+    p.drawPoints(dots.constData(), int(dots.size()));
     for (int i = 1; i <= kPageSize; ++i)
         p.drawLine(g.xStep * i, g.tickTop, g.xStep * i, g.tickBottom);
 

@@ -288,7 +288,11 @@ void ShowForm::buildChartArea()
 
 QLabel *ShowForm::label(const QString &objectName) const
 {
-    return findChild<QLabel *>(objectName);
+    // Looked up for every frame: remember what was found once.
+    if (QLabel *known = m_labels.value(objectName)) return known;
+    QLabel *found = findChild<QLabel *>(objectName);
+    if (found) m_labels.insert(objectName, found);
+    return found;
 }
 
 QWidget *ShowForm::Picture1() const

@@ -2,6 +2,7 @@
 // and EEPROM, and the trend strip chart with its full-scale selector and buttons.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -72,6 +73,7 @@ private:
     QPushButton *m_eeprom = nullptr;
     QComboBox *m_combo = nullptr;
     QTimer *m_colonTimer = nullptr;
+    mutable QHash<QString, QLabel *> m_labels;
     QVector<QLabel *> m_axisLabels; // Label8_0..7
     QVector<QLabel *> m_pageLabels; // Label7_0..2
     QVector<QWidget *> m_barScale;  // ticks, numbers, dots and LineHH: hidden for good
