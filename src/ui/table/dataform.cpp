@@ -1,5 +1,6 @@
 #include "dataform.h"
 
+#include "readingcelldelegate.h"
 #include "readingtablemodel.h"
 #include "tableartwork.h"
 
@@ -126,6 +127,7 @@ void DataForm::buildTable()
     m_grid->setGeometry(kGridRect);
     m_grid->setFont(MakeFont(kTableFont));
     m_grid->setModel(m_model);
+    m_grid->setItemDelegate(new ReadingCellDelegate(m_grid));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -346,6 +346,37 @@ private Q_SLOTS:
         QVERIFY(!model.index(0, 1).data(Qt::BackgroundRole).isValid());
     }
 
+    // Cells show their own text where the view puts them, also after rows shift down.
+    void cellsPaintTheirText()
+    {
+        FixedClock clock(kStart);
+        DataForm form(clock);
+        ReadingTableModel &model = *form.model();
+        QTableView *grid = form.MSFlexGrid1();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto inkIn = [grid](int row, int col) {
+            const QImage image = grid->viewport()->grab().toImage();
+            const QRect cell =
+                grid->visualRect(grid->model()->index(row, col)).adjusted(2, 2, -2, -2);
+            int ink = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    ink += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+            return ink;
+        };
+        model.insertTopRow(QStringLiteral("1"));
+        model.setCurrentRowText(2, QStringLiteral("25.3/24.8"));
+        const int wide = inkIn(0, 2);
+        QVERIFY(wide > 10);
+        QCOMPARE(inkIn(0, 1), 0); // an empty cell stays empty
+        model.insertTopRow(QStringLiteral("2"));
+        model.setCurrentRowText(2, QStringLiteral(".5/.0"));
+        QCOMPARE(inkIn(1, 2), wide); // the old row moved down whole
+        QVERIFY(inkIn(0, 2) > 0 && inkIn(0, 2) < wide);
+        QCOMPARE(inkIn(2, 2), 0); // the trailing empty row
+    }
+
     void clockTicks()
     {
         FixedClock clock(kStart);
