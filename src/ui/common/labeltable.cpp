@@ -2,7 +2,7 @@
 
 QLabel *MakeLabel(QWidget *parent, const LabelSpec &entry)
 {
-    QLabel *label = entry.fitsText ? new FitLabel(parent) : new QLabel(parent);
+    auto *label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(entry.name));
     label->setFont(MakeFont(entry.font));
     label->setAlignment(entry.align);
@@ -33,10 +33,4 @@ void MakeLabels(QWidget *parent, std::span<const LabelSpec> entries)
 {
     for (const LabelSpec &entry : entries)
         MakeLabel(parent, entry);
-}
-
-void FitLabel::setFittedText(const QString &text)
-{
-    setText(text);
-    adjustSize();
 }

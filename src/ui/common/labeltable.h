@@ -23,12 +23,3 @@ struct LabelSpec
 
 QLabel *MakeLabel(QWidget *parent, const LabelSpec &entry);
 void MakeLabels(QWidget *parent, std::span<const LabelSpec> entries);
-
-// A label that takes the size of its caption whenever its text changes.
-class FitLabel : public QLabel
-{
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-    void setFittedText(const QString &text);
-};
