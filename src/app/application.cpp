@@ -1,9 +1,8 @@
 #include "application.h"
 
-#include "core/meterframe.h"
-#include "core/readingrules.h"
+#include "core/receivecycle.h"
 #include "core/textreport.h"
-#include "core/texts.h"
+#include "core/usertexts.h"
 #include "link/portnames.h"
 #include "ui/graph/graphform.h"
 #include "ui/main/connectform.h"
@@ -11,35 +10,21 @@
 #include "ui/main/prompts.h"
 #include "ui/panel/showform.h"
 #include "ui/table/dataform.h"
-#include "ui/table/readingtablemodel.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QLabel>
-#include <QLineEdit>
 
 namespace {
 
-const QString kPortError = QStringLiteral("port error!");
-const QString kPleaseSave = QStringLiteral("Please save data!");
-const QString kWantToSave = QStringLiteral("Do you want to save data?");
 const QString kTextFilter = QStringLiteral("text files (*.txt)|*.txt");
-
-enum Column
-{
-    ColNo = 0,
-    ColFunc = 1,
-    ColData = 2,
-    ColUnit = 3,
-    ColTime = 4
-};
 
 } // namespace
 
 Application::Application(Prompts &prompts, const Clock &clock, Options options, QObject *parent)
     : QObject(parent), m_prompts(prompts), m_clock(clock), m_options(std::move(options))
 {
-    connect(&m_port, &SerialPortService::OnComm, this, &Application::MSComm1_OnComm);
+    m_link.setFrameWanted([this] { return !m_state.isFull(); });
+    connect(&m_link, &MeterLink::frameReceived, this, &Application::acceptFrame);
 }
 
 Application::~Application()
@@ -58,13 +43,17 @@ void Application::start()
     ResetToStartupDefaults(m_state);
 
     m_main = new MainForm;
-    m_connect = new ConnectForm(m_port, m_prompts);
-    m_show = new ShowForm(m_state, m_port);
+    m_connect = new ConnectForm(&AvailableSerialDevices);
+    m_show = new ShowForm(m_state);
     m_data = new DataForm(m_clock);
     m_main->placePanels(m_connect, m_show, m_data);
 
-    connect(m_connect, &ConnectForm::panelOnline, m_show, &ShowForm::setOnlinePresentation);
-    connect(m_connect, &ConnectForm::panelOffline, m_show, &ShowForm::setOfflinePresentation);
+    connect(m_connect, &ConnectForm::connectRequested, this, &Application::connectPort);
+    connect(m_connect, &ConnectForm::disconnectRequested, this, &Application::disconnectPort);
+    connect(&m_link, &MeterLink::aligned, this, &Application::showOnline);
+    connect(&m_link, &MeterLink::realigning, m_connect, &ConnectForm::showAligning);
+    connect(&m_link, &MeterLink::deviceLost, this, &Application::showOffline);
+    connect(m_show, &ShowForm::storedReadingsRequested, &m_link, &MeterLink::requestStoredReadings);
     connect(m_show, &ShowForm::fullScaleChosen, this, &Application::passFullScaleToGraph);
     connect(m_show, &ShowForm::graphRequested, this, &Application::openGraphWindow);
     connect(m_main, &MainForm::closing, this, &Application::shutdown);
@@ -87,110 +76,51 @@ void Application::openStartupPort()
                    ? QDir(m_options.devRoot).filePath(detected->mid(5))
                    : *detected;
     }
-    if (!m_port.open(name)) {
-        // A busy or vanished port must not end the start-up: the bar stays not connected.
-        m_prompts.message(kPortError);
-        return;
-    }
-    m_connect->Combo1()->setEditText(name);
-    m_connect->setConnectedState();
+    // A busy or vanished port must not end the start-up: the bar stays not connected.
+    if (connectPort(name)) m_connect->Combo1()->setEditText(name);
 }
 
-void Application::MSComm1_OnComm(int commEvent)
+bool Application::connectPort(const QString &name)
 {
-    // 1. Only received bytes matter.
-    if (commEvent != SerialPortService::kCommEventReceive) return;
-
-    // 2. Gate: exactly one frame waiting and room in the log, or nothing changes.
-    if (m_port.InBufferCount() != kFrameSize || m_state.DataCount >= MaxLogSize) {
-        m_port.setInBufferCount(0);
-        return;
+    if (!m_link.connectTo(name)) {
+        m_prompts.message(UserText::kPortError);
+        return false;
     }
+    m_connect->showConnected();
+    return true;
+}
 
-    // 3. Read the frame and empty the buffer.
-    const QByteArray bytes = m_port.Input();
-    m_port.setInBufferCount(0);
-    if (bytes.size() < kFrameSize) return; // the device went away between count and read
-    MeterFrame frame{};
-    std::copy_n(bytes.constData(), kFrameSize, reinterpret_cast<char *>(frame.data()));
-    acceptFrame(frame);
+void Application::disconnectPort()
+{
+    if (!m_link.isOpen()) return; // the chosen name waits for the next connect
+    m_link.disconnectPort();
+    showOffline();
+}
+
+void Application::showOnline()
+{
+    m_connect->showOnline();
+    m_show->setOnlinePresentation();
+}
+
+void Application::showOffline()
+{
+    m_connect->showOffline();
+    m_show->setOfflinePresentation();
 }
 
 void Application::acceptFrame(const MeterFrame &frame)
 {
-    // 4. One more reading.
-    DataRecord *slot = m_state.appendRecord();
-    if (!slot) return;
-    DataRecord &record = *slot;
+    const std::optional<FrameOutcome> outcome = ReceiveFrame(m_state, frame, m_clock.now());
+    if (!outcome) return;
 
-    // 5. Data table: count, and a new top row that the writes below fill.
-    ReadingTableModel &table = *m_data->model();
-    m_data->Label4()->setText(QString::number(m_state.DataCount));
-    table.insertTopRow(QString::number(m_state.DataCount));
+    m_data->addReading(m_state.DataCount, outcome->row);
+    m_show->showReading(outcome->panel);
+    if (outcome->pageFollowed) refreshPageLabelsAndCharts();
 
-    // 6. Decode.
-    const DecodedReading r = DecodeFrame(frame);
-
-    // 7-11. Live panel: function, HOLD, type, unit signs (only when the frame has one), reading.
-    ShowForm &panel = *m_show;
-    panel.label(QStringLiteral("Label2"))->setText(r.FunctionLabel);
-    panel.label(QStringLiteral("Label19"))->setVisible(r.Hold);
-    panel.label(QStringLiteral("rangelabel"))->setText(r.TypeText);
-    table.setCurrentRowText(ColFunc, r.TypeText);
-    if (r.UnitSign) {
-        panel.label(QStringLiteral("Label3"))->setText(*r.UnitSign);
-        panel.label(QStringLiteral("Label26"))->setText(*r.UnitSign);
-        table.setCurrentRowText(ColUnit, *r.UnitSign);
-    }
-    panel.label(QStringLiteral("Label4"))->setText(r.MainText);
-
-    // 12. Running minimum and maximum.
-    const ExtremesChange extremes = UpdateExtremes(m_state.varmin, m_state.varmax, r.MainValue);
-    if (extremes.maxChanged) panel.TextMAX()->setText(r.MainText);
-    if (extremes.minChanged) panel.TextMIN()->setText(r.MainText);
-
-    // 13-15. MEM, the statistics indicators with the second reading, the second reading.
-    panel.label(QStringLiteral("Label20"))->setVisible(r.Mem);
-    const StatIndicators shown = IndicatorsFor(r.StatMode, r.SingleInput);
-    panel.label(QStringLiteral("Label25"))->setVisible(shown.second);
-    panel.label(QStringLiteral("Label26"))->setVisible(shown.second);
-    panel.label(QStringLiteral("Label23"))->setVisible(shown.max);
-    panel.label(QStringLiteral("Label24"))->setVisible(shown.min);
-    panel.label(QStringLiteral("Label22"))->setVisible(shown.avg);
-    panel.label(QStringLiteral("Label25"))->setText(r.SecondText);
-
-    // 16-17. DATA and TIME cells.
-    const QString dataText = DataTextFor(r);
-    table.setCurrentRowText(ColData, dataText);
-    const QString timeText = RecordTimeText(m_clock.now());
-    table.setCurrentRowText(ColTime, timeText);
-
-    // 18. The record, from what the panel now shows.
-    record.Value = r.MainValue;
-    record.FuncText = panel.label(QStringLiteral("rangelabel"))->text();
-    record.No = m_state.DataCount;
-    record.TimeText = timeText;
-    record.DataText = dataText;
-    record.UnitText = panel.label(QStringLiteral("Label3"))->text();
-
-    // 19. Clock.
-    panel.label(QStringLiteral("Label17"))->setText(ClockCaption(r.ClockMinSec));
-    panel.label(QStringLiteral("Label17"))->adjustSize();
-    panel.label(QStringLiteral("Label18"))->setText(r.ClockLeft);
-    panel.label(QStringLiteral("Label18"))->adjustSize();
-    panel.label(QStringLiteral("Label21"))->setText(r.ClockRight);
-    panel.label(QStringLiteral("Label21"))->adjustSize();
-
-    // 20. Follow the newest page unless the user is browsing an older one.
-    if (!m_state.Browsing) {
-        FollowNewestPage(m_state);
-        refreshPageLabelsAndCharts();
-    }
-
-    // 21. Log full: offer the report, then start a new log and realign on the stream.
-    if (m_state.DataCount >= MaxLogSize) {
+    if (outcome->logFull) {
         for (;;) {
-            if (m_prompts.askYesNo(kPleaseSave) == Prompts::Answer::Yes) {
+            if (m_prompts.askYesNo(UserText::kPleaseSave) == Prompts::Answer::Yes) {
                 const SaveResult saved = WriteTextReport(kReportTitle);
                 if (saved == SaveResult::Cancelled) return; // the log stays full
                 if (saved == SaveResult::Failed) continue;  // never cleared unsaved: ask again
@@ -213,12 +143,11 @@ void Application::refreshPageLabelsAndCharts()
 
 void Application::clearFullLog()
 {
-    m_state.DataCount = 0;
+    m_state.clearLog();
     m_data->ResetTable();
-    m_state.Browsing = false;
     m_show->RedrawStripChart();
-    m_data->Label4()->setText(QStringLiteral("0"));
-    m_connect->RestartWatchdog();
+    m_data->showReadingCount(0);
+    m_link.RestartWatchdog();
 }
 
 Application::SaveResult Application::WriteTextReport(const QString &title)
@@ -228,8 +157,7 @@ Application::SaveResult Application::WriteTextReport(const QString &title)
     const QByteArray bytes = TextReportBytes(m_state, title, m_clock.now());
     const SaveOutcome outcome = SaveBytes(fileName, bytes);
     if (!outcome.ok) {
-        m_prompts.message(QStringLiteral("The data could not be saved to \"%1\": %2")
-                              .arg(QDir::toNativeSeparators(fileName), outcome.error));
+        m_prompts.message(UserText::SaveFailed(QDir::toNativeSeparators(fileName), outcome.error));
         return SaveResult::Failed;
     }
     return SaveResult::Written;
@@ -237,11 +165,12 @@ Application::SaveResult Application::WriteTextReport(const QString &title)
 
 void Application::shutdown()
 {
-    if (m_port.isOpen()) m_port.close();
+    m_link.disconnectPort();
     if (m_graph) m_graph->close();
     if (m_state.DataCount > 0) {
         // A failed write asks again rather than losing the log; No or cancel end it.
-        while (m_prompts.askYesNo(kWantToSave, kMainCaption) == Prompts::Answer::Yes) {
+        while (m_prompts.askYesNo(UserText::kWantToSave, UserText::kMainCaption) ==
+               Prompts::Answer::Yes) {
             if (WriteTextReport(kReportTitle) != SaveResult::Failed) break;
         }
     }

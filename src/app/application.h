@@ -5,7 +5,7 @@
 #include "core/clock.h"
 #include "core/meterframe.h"
 #include "core/sharedstate.h"
-#include "link/serialportservice.h"
+#include "link/meterlink.h"
 #include "ui/graph/graphform.h"
 
 #include <memory>
@@ -42,11 +42,8 @@ public:
     // Start-up defaults, then the main window with its panels, then the bridge's port.
     void start();
 
-    // The receive event of the serial port: one frame logged and shown everywhere.
-    void MSComm1_OnComm(int commEvent);
-
-    // Steps after the gate: log the frame and show it in the table, panel and charts; a frame
-    // that fills the log starts the log-full prompt. The log must have room.
+    // A whole frame from the link: logged, then shown in the table, the panel and the
+    // charts; a frame that fills the log starts the log-full prompt.
     void acceptFrame(const MeterFrame &frame);
 
     // The live panel's graph button.
@@ -59,7 +56,8 @@ public:
     void shutdown();
 
     SharedState &state() { return m_state; }
-    SerialPortService &port() { return m_port; }
+    MeterLink &link() { return m_link; }
+    SerialPortService &port() { return m_link.port(); }
     MainForm *mainForm() const { return m_main; }
     ConnectForm *connectForm() const { return m_connect; }
     ShowForm *showForm() const { return m_show; }
@@ -69,6 +67,11 @@ public:
 
 private:
     void openStartupPort();
+    // The one connect sequence of the start-up and the connect button.
+    bool connectPort(const QString &name);
+    void disconnectPort();
+    void showOnline();
+    void showOffline();
     void refreshPageLabelsAndCharts();
     void clearFullLog();
     void passFullScaleToGraph(const QString &text);
@@ -78,7 +81,7 @@ private:
     const Clock &m_clock;
     Options m_options;
     SharedState m_state;
-    SerialPortService m_port;
+    MeterLink m_link;
     MainForm *m_main = nullptr; // owns the panels
     ConnectForm *m_connect = nullptr;
     ShowForm *m_show = nullptr;

@@ -7,7 +7,9 @@
 #include <QLocale>
 #include <QString>
 
+// What the meter sends over and over, and the one byte it understands.
 inline constexpr int kFrameSize = 18;
+inline constexpr std::uint8_t kEepromRequest = 0xA1; // asks for the stored readings
 
 // Bytes 0..17 in order of arrival; values are big-endian, bit 0 is the least significant.
 using MeterFrame = std::array<std::uint8_t, kFrameSize>;

@@ -4,7 +4,8 @@ DataRecord *SharedState::appendRecord()
 {
     if (DataCount >= MaxLogSize) return nullptr;
     ++DataCount;
-    if (DataRecords.size() < static_cast<std::size_t>(DataCount)) DataRecords.emplace_back();
+    if (DataRecords.size() < static_cast<std::size_t>(DataCount))
+        DataRecords.resize(static_cast<std::size_t>(DataCount));
     DataRecord &slot = record(DataCount);
     slot.No = DataCount;
     return &slot;
@@ -25,6 +26,7 @@ void ResetToStartupDefaults(SharedState &state)
     state.Browsing = false;
     state.varmax = kUnsetExtreme;
     state.varmin = kUnsetExtreme;
+    state.shownUnit = kInitialUnitText;
 }
 
 void FollowNewestPage(SharedState &state)

@@ -42,6 +42,9 @@ struct SharedState
     std::array<PlotPoint, kPageSize + 1> PlotPoints{}; // entries 1..100; 0 unused
     double varmax = kUnsetExtreme;
     double varmin = kUnsetExtreme;
+    // The unit sign the panel shows: a frame without a unit code keeps the last one, and the
+    // record of every reading takes it from here.
+    QString shownUnit = kInitialUnitText;
 
     // Record n, 1-based; n must lie in 1..DataCount (or the slot about to be filled).
     DataRecord &record(std::int32_t n) { return DataRecords[static_cast<std::size_t>(n - 1)]; }

@@ -137,6 +137,7 @@ void SerialPortService::onReadyRead()
 {
     dropDiscardedBytes();
     scheduleThresholdCheck();
+    Q_EMIT inputArrived();
 }
 
 void SerialPortService::onError(int error)
@@ -158,11 +159,12 @@ void SerialPortService::checkThreshold()
     m_checkPending = false;
     if (m_threshold <= 0 || !isOpen()) return;
     // Bytes moving from the system's buffer into the port's own raise a second readyRead
-    // without anything new on the line: only a count not yet reported is news.
-    // While the system still holds bytes the port will read them and look again.
-    if (osPendingBytes() > 0) return;
+    // without anything new on the line: only a count not yet reported is news. A count that
+    // the system still holds in part is awaited, so the read finds it whole; one past the
+    // threshold is raised at once, since waiting on a line that never pauses piles bytes up.
     const int waiting = InBufferCount();
     if (waiting < m_threshold || waiting == m_reportedCount) return;
+    if (waiting == m_threshold && osPendingBytes() > 0) return;
     m_reportedCount = waiting;
     Q_EMIT OnComm(kCommEventReceive);
 }

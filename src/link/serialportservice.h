@@ -47,6 +47,8 @@ Q_SIGNALS:
     // The device went away while open (unplugged, other end closed). The port is already
     // closed when this is emitted; it is emitted once per loss.
     void deviceLost(const QString &reason);
+    // Bytes reached the port (whatever the threshold); cheap, for who drops them early.
+    void inputArrived();
 
 private:
     void onReadyRead();

@@ -15,11 +15,6 @@ Q_DECLARE_METATYPE(Prompts::Answer)
 
 namespace {
 
-QString visibility(AppFixture &f, const char *name)
-{
-    return f.panelShown(name) ? QStringLiteral("1") : QStringLiteral("0");
-}
-
 // Fills the log through the cycle's steps after the gate (no line needed).
 void fillLog(AppFixture &f, int count)
 {
@@ -43,8 +38,7 @@ private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void sequenceThroughTheLine();
     void simulatorStreamEndToEnd();
-    void singleFrame_data();
-    void singleFrame();
+    void panelAndTableShowTheFrame();
     void gateDiscards_data();
     void gateDiscards();
     void browsingKeepsThePage();
@@ -157,119 +151,56 @@ void ReceiveCycleTest::simulatorStreamEndToEnd()
     QCOMPARE(f.panelText("Label21"), last.ClockRight);
 }
 
-void ReceiveCycleTest::singleFrame_data()
+// Each field of what a frame shows lands in its own element of the panel and the table.
+void ReceiveCycleTest::panelAndTableShowTheFrame()
 {
-    // Frames sent in order, then checks of the form "what=expected":
-    // panel label texts "Label3=UNIT", visibility "shown:Label25=0", table cells of row 1
-    // "cell1=..." (column), record fields "func=", "unit=", "data=", min/max boxes and values.
-    QTest::addColumn<QList<FrameFields>>("frames");
-    QTest::addColumn<QStringList>("checks");
-
-    FrameFields noUnit = Reading(20.0, 0, 1, 0);
-    QTest::newRow("no unit code first")
-        << QList<FrameFields>{noUnit}
-        << QStringList{"Label3=UNIT", "Label26=UNIT", "cell3=", "unit=UNIT"};
-    FrameFields celsiusThenNone = Reading(20.0, 0, 1, 0);
-    QTest::newRow("no unit keeps the last sign")
-        << QList<FrameFields>{Reading(1.0, 0, 1, 2), celsiusThenNone}
-        << QStringList{"Label3=\u2109", "cell3=", "unit=\u2109"};
-    QTest::newRow("type code 0") << QList<FrameFields>{Reading(5.0, 0, 0, 3)}
-                                 << QStringList{"rangelabel=", "cell1=", "func=", "Label3=K",
-                                                "cell3=K"};
-
-    FrameFields overload = Reading(0);
-    overload.main = {999, false, false, true};
-    QTest::newRow("overload as a new maximum")
-        << QList<FrameFields>{Reading(20.0), overload}
-        << QStringList{"Label4=OL",    "TextMAX=OL", "varmax=999",
-                       "TextMIN=20.0", "data=OL/.0", "value=999"};
-    FrameFields overloadLow = Reading(0);
-    overloadLow.main = {50, false, true, true};
-    QTest::newRow("overload as a new minimum")
-        << QList<FrameFields>{Reading(20.0), overloadLow}
-        << QStringList{"TextMIN=OL", "varmin=-50", "TextMAX=20.0"};
-    QTest::newRow("equal values change nothing")
-        << QList<FrameFields>{Reading(20.0), Reading(5.0), Reading(5.0)}
-        << QStringList{"TextMIN=5.0", "TextMAX=20.0"};
-
-    for (int mode = 0; mode <= 3; ++mode) {
-        FrameFields single = Reading(10.0, 2.0);
-        single.singleInput = true;
-        single.statMode = mode;
-        const QString second = mode == 0 ? "0" : "1";
-        QTest::newRow(qPrintable(QString("single input, stat mode %1").arg(mode)))
-            << QList<FrameFields>{single}
-            << QStringList{"Label2=   T1",
-                           "shown:Label25=" + second,
-                           "shown:Label26=" + second,
-                           QString("shown:Label23=%1").arg(mode == 1),
-                           QString("shown:Label24=%1").arg(mode == 2),
-                           QString("shown:Label22=%1").arg(mode == 3)};
-    }
-    FrameFields two = Reading(10.0, 2.0);
-    two.functionCode = 3;
-    QTest::newRow("two inputs, stat mode 0") << QList<FrameFields>{two}
-                                             << QStringList{"Label2=   T1-T2/T2", "shown:Label25=1",
-                                                            "shown:Label26=1", "shown:Label23=0"};
-
-    FrameFields holdMem = Reading(1.0);
-    holdMem.hold = true;
-    holdMem.mem = true;
-    QTest::newRow("HOLD and MEM on")
-        << QList<FrameFields>{holdMem} << QStringList{"shown:Label19=1", "shown:Label20=1"};
-    QTest::newRow("HOLD and MEM off again") << QList<FrameFields>{holdMem, Reading(1.0)}
-                                            << QStringList{"shown:Label19=0", "shown:Label20=0"};
-
-    FrameFields hourMin = Reading(1.0);
-    hourMin.hours = 7;
-    hourMin.minutes = 45;
-    hourMin.seconds = 3;
-    QTest::newRow("clock hour:min") << QList<FrameFields>{hourMin}
-                                    << QStringList{"Label17=hour:min", "Label18=07", "Label21=45"};
-    FrameFields minSec = hourMin;
-    minSec.clockMinSec = true;
-    QTest::newRow("clock min: sec") << QList<FrameFields>{minSec}
-                                    << QStringList{"Label17=min: sec", "Label18=45", "Label21=03"};
-}
-
-void ReceiveCycleTest::singleFrame()
-{
-    QFETCH(QList<FrameFields>, frames);
-    QFETCH(QStringList, checks);
     AppFixture f;
     f.start();
-    for (const FrameFields &frame : frames)
-        f.app->acceptFrame(Frame(frame));
-    const SharedState &s = f.app->state();
-    const DataRecord &r = s.record(s.DataCount);
-    for (const QString &check : checks) {
-        const QString what = check.section('=', 0, 0);
-        const QString expected = check.section('=', 1);
-        QString actual;
-        if (what.startsWith("shown:"))
-            actual = visibility(f, qPrintable(what.mid(6)));
-        else if (what.startsWith("cell"))
-            actual = f.cell(1, what.mid(4).toInt());
-        else if (what == "unit")
-            actual = r.UnitText;
-        else if (what == "func")
-            actual = r.FuncText;
-        else if (what == "data")
-            actual = r.DataText;
-        else if (what == "value")
-            actual = QString::number(r.Value);
-        else if (what == "varmax")
-            actual = QString::number(s.varmax);
-        else if (what == "varmin")
-            actual = QString::number(s.varmin);
-        else if (what == "TextMAX")
-            actual = f.panel().TextMAX()->text();
-        else if (what == "TextMIN")
-            actual = f.panel().TextMIN()->text();
-        else
-            actual = f.panelText(qPrintable(what));
-        QVERIFY2(actual == expected, qPrintable(QString("%1: got '%2'").arg(check, actual)));
+    FrameFields frame = Reading(-12.5, 3.0, 2, 2);
+    frame.hold = true;
+    frame.mem = true;
+    frame.statMode = 2;
+    frame.functionCode = 1;
+    frame.clockMinSec = true;
+    frame.minutes = 4;
+    frame.seconds = 59;
+    f.app->acceptFrame(Frame(frame));
+    const QString fahrenheit(QChar(0x2109));
+    const struct
+    {
+        const char *name;
+        QString text;
+        bool shown;
+    } labels[] = {
+        {"Label2", "   T2/T1", true},   {"Label19", "HOLD", true},
+        {"rangelabel", "TYPE J", true}, {"Label3", fahrenheit, false},
+        {"Label26", fahrenheit, true},  {"Label4", "-12.5", false},
+        {"Label20", "MEM", true},       {"Label25", "3.0", true},
+        {"Label23", "MAX", false},      {"Label24", "MIN", true},
+        {"Label22", "AVG", false},      {"Label17", "min: sec", false},
+        {"Label18", "04", false},       {"Label21", "59", false},
+    };
+    // Labels the online presentation shows are still hidden here (no line): only the ones the
+    // frame itself switches are checked for visibility.
+    const QStringList switched{"Label19", "Label20", "Label25", "Label26",
+                               "Label23", "Label24", "Label22"};
+    for (const auto &l : labels) {
+        QCOMPARE(f.panelText(l.name), l.text);
+        if (switched.contains(QLatin1String(l.name))) QCOMPARE(f.panelShown(l.name), l.shown);
     }
+    QCOMPARE(f.panel().TextMIN()->text(), QStringLiteral("-12.5"));
+    QCOMPARE(f.panel().TextMAX()->text(), QStringLiteral("-12.5"));
+    QCOMPARE(f.table().Label4()->text(), QStringLiteral("1"));
+    const QStringList row{"1", "TYPE J", "-12.5/3.0", fahrenheit, RecordTimeText(f.clock.now())};
+    for (int col = 0; col < row.size(); ++col)
+        QCOMPARE(f.cell(1, col), row.at(col));
+
+    // A frame without a unit code leaves the signs and writes an empty UNIT cell.
+    f.app->acceptFrame(Frame(Reading(1.0, 0, 1, 0)));
+    QCOMPARE(f.panelText("Label3"), fahrenheit);
+    QCOMPARE(f.cell(1, 3), QString());
+    QCOMPARE(f.app->state().record(2).UnitText, fahrenheit);
+    QVERIFY(!f.panelShown("Label19"));
 }
 
 void ReceiveCycleTest::gateDiscards_data()
@@ -288,12 +219,13 @@ void ReceiveCycleTest::gateDiscards()
     QVERIFY(f.send(Reading(12.0)));
     const QString minBefore = f.panel().TextMIN()->text();
     const QImage chartBefore = f.panel().Picture1()->grab().toImage();
+    MeterLink &link = f.app->link();
 
     // Hold the event back so exactly this many bytes wait, then deliver it.
     f.app->port().setRThreshold(0);
     f.pty->write(QByteArray(FrameBytes(Reading(99.0)) + FrameBytes(Reading(99.0))).left(bytes));
     QTRY_COMPARE(f.app->port().InBufferCount(), bytes);
-    f.app->MSComm1_OnComm(SerialPortService::kCommEventReceive);
+    link.onReceiveEvent(SerialPortService::kCommEventReceive);
 
     QCOMPARE(f.app->port().InBufferCount(), 0);
     QCOMPARE(f.app->state().DataCount, 1);
@@ -302,12 +234,15 @@ void ReceiveCycleTest::gateDiscards()
     QCOMPARE(f.panelText("Label4"), QStringLiteral("12.0"));
     QCOMPARE(f.panel().TextMIN()->text(), minBefore);
     QCOMPARE(f.panel().Picture1()->grab().toImage(), chartBefore);
-    QVERIFY(!f.bar().Timer1()->isActive()); // the watchdog is not restarted
+    // The boundary went with the discarded bytes: the link finds it again before the next frame.
+    QCOMPARE(link.state(), MeterLink::State::Realigning);
+    QTRY_COMPARE(f.app->port().RThreshold(), 18);
 
     // Any other event kind is ignored outright.
+    f.app->port().setRThreshold(0);
     f.pty->write(FrameBytes(Reading(1.0)));
     QTRY_COMPARE(f.app->port().InBufferCount(), 18);
-    f.app->MSComm1_OnComm(1);
+    link.onReceiveEvent(1);
     QCOMPARE(f.app->port().InBufferCount(), 18);
     QCOMPARE(f.app->state().DataCount, 1);
 }
@@ -467,7 +402,7 @@ void ReceiveCycleTest::logFullYesWritesAndClears()
     QCOMPARE(f.table().Label4()->text(), QStringLiteral("0"));
     QCOMPARE(f.table().model()->gridRowCount(), 2);
     QCOMPARE(f.app->port().RThreshold(), 0);
-    QVERIFY(f.bar().Timer1()->isActive());
+    QVERIFY(f.app->link().watchdog()->isActive());
     QVERIFY(!f.bar().label("Label1_1")->isHidden()); // still "ONLINE" while realigning
     QTRY_COMPARE(f.app->port().RThreshold(), 18);
     QVERIFY(f.send(Reading(7.0)));
@@ -508,7 +443,7 @@ void ReceiveCycleTest::logFullNoClears()
     QCOMPARE(f.app->state().Browsing, false);
     QCOMPARE(f.table().Label4()->text(), QStringLiteral("0"));
     QCOMPARE(f.table().model()->gridRowCount(), 2);
-    QVERIFY(f.bar().Timer1()->isActive());
+    QVERIFY(f.app->link().watchdog()->isActive());
     QVERIFY(!f.bar().label("Label1_1")->isHidden());
     QTRY_COMPARE(f.app->port().RThreshold(), 18);
     QVERIFY(f.send(Reading(5.0)));

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
@@ -77,13 +78,13 @@ void StartupTest::bridgeFoundGoesOnline()
     QVERIFY(!f.bar().connectEnabled());
     QCOMPARE(f.bar().buttonFace(), 1);
     QVERIFY(!f.bar().btn_connTimer()->isActive());
-    QVERIFY(f.bar().Timer1()->isActive());
+    QVERIFY(f.app->link().watchdog()->isActive());
     QCOMPARE(f.app->state().varmax, 50000.0);
 
     QTRY_VERIFY(!f.bar().label("Label1_1")->isHidden()); // "ONLINE" after the first quiet tick
     QVERIFY(f.bar().label("Label1_0")->isHidden());
     QCOMPARE(f.app->port().RThreshold(), 18);
-    QVERIFY(!f.bar().Timer1()->isActive());
+    QVERIFY(!f.app->link().watchdog()->isActive());
     QVERIFY(f.panelShown("Label4"));
     QVERIFY(!f.panelShown("Label5"));
     QVERIFY(f.panel().colonTimer()->isActive());
@@ -122,7 +123,7 @@ void StartupTest::portThatCannotOpenSaysPortError()
     QCOMPARE(f.prompts.asked.first().caption, QStringLiteral("Quindle"));
     QVERIFY(!f.app->port().isOpen());
     QVERIFY(f.bar().connectEnabled());
-    QVERIFY(!f.bar().Timer1()->isActive());
+    QVERIFY(!f.app->link().watchdog()->isActive());
     QVERIFY(f.app->mainForm()->isVisible());
 }
 
@@ -132,14 +133,14 @@ void StartupTest::connectDisconnectSwitchesBarAndPanel()
     AppFixture f;
     f.start();
     f.bar().Combo1()->setEditText(pty.slavePath());
-    f.bar().btn_conn_Click();
+    f.bar().requestConnect();
     QVERIFY(f.app->port().isOpen());
     QTRY_VERIFY(f.panelShown("Label4"));
     QVERIFY(!f.panelShown("Label5"));
     QVERIFY(f.panelShown("Label16"));
 
     f.panel().TextMIN()->setText("12.5");
-    f.bar().Combo1_Click(); // an entry of the list clicked while connected
+    f.bar().disconnectFromList(); // an entry of the list clicked while connected
     QVERIFY(!f.app->port().isOpen());
     QVERIFY(f.panelShown("Label5"));
     QVERIFY(!f.panelShown("Label4"));
@@ -164,10 +165,12 @@ void StartupTest::continuousInputNeverAligns()
     QVERIFY(f.app->port().isOpen());
     // Ticks driven by hand, each when the simulator has sent more, so a busy machine that
     // starves the simulator for a tick cannot make the line look quiet.
-    f.bar().Timer1()->stop();
+    MeterLink &link = f.app->link();
+    link.watchdog()->stop();
     for (int tick = 0; tick < 25; ++tick) {
-        QTRY_VERIFY(f.app->port().InBufferCount() > 0);
-        f.bar().watchdogTick();
+        QSignalSpy arrived(&f.app->port(), &SerialPortService::inputArrived);
+        QTRY_VERIFY(arrived.count() > 0);
+        link.watchdogTick();
         QCOMPARE(f.app->port().RThreshold(), 0);
     }
     QCOMPARE(f.app->port().RThreshold(), 0);
@@ -203,6 +206,13 @@ void StartupTest::eepromReachesTheMeter()
     QCOMPARE(f.pty->read(), QByteArray(1, char(0xA1)));
     QTest::mouseClick(eeprom, Qt::LeftButton);
     QCOMPARE(f.pty->read(), QByteArray(1, char(0xA1)));
+
+    // Without a port the button is harmless.
+    QTest::keyClick(f.bar().Combo1(), Qt::Key_Down);
+    QVERIFY(!f.app->port().isOpen());
+    QTest::mouseClick(eeprom, Qt::LeftButton);
+    QCOMPARE(f.app->state().DataCount, 0);
+    QVERIFY(f.prompts.asked.isEmpty());
 }
 
 void StartupTest::screenshot()

@@ -4,6 +4,8 @@
 
 #include "scenarios.h"
 
+#include "core/meterframe.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -26,7 +28,7 @@ class MeterSimulator : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr std::uint8_t kStoredReadingsRequest = 0xA1;
+    static constexpr std::uint8_t kStoredReadingsRequest = kEepromRequest;
     // One 18-byte frame at 9600 8N1 takes 18.75 ms on the wire.
     static constexpr int kLineFrameMs = 19;
 

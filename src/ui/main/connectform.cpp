@@ -2,10 +2,7 @@
 
 #include "connectartwork.h"
 #include "picturebutton.h"
-#include "prompts.h"
 
-#include "link/portnames.h"
-#include "link/serialportservice.h"
 #include "ui/common/labeltable.h"
 
 #include <QComboBox>
@@ -17,7 +14,6 @@
 
 namespace {
 
-const QString kPortError = QStringLiteral("port error!");
 constexpr int kPortListSize = 16;
 
 const LabelSpec kLinkLabels[] = {
@@ -34,6 +30,18 @@ const LabelSpec kLinkLabels[] = {
      false},
 };
 
+// Where ONLINE stands, while a discarded batch is being realigned: readings pause meanwhile.
+const LabelSpec kAligningLabel{"aligningLabel",
+                               664,
+                               12,
+                               129,
+                               25,
+                               "ALIGNING",
+                               {"MS Sans Serif", 12, true},
+                               QColor(255, 170, 0),
+                               Qt::AlignLeft | Qt::AlignVCenter,
+                               false};
+
 QLabel *MakeImage(QWidget *parent, const QString &name, const QRect &geometry,
                   const QPixmap &picture)
 {
@@ -48,8 +56,8 @@ QLabel *MakeImage(QWidget *parent, const QString &name, const QRect &geometry,
 
 } // namespace
 
-ConnectForm::ConnectForm(SerialPortService &port, Prompts &prompts, QWidget *parent)
-    : QWidget(parent), m_port(port), m_prompts(prompts)
+ConnectForm::ConnectForm(DeviceLister serialDevices, QWidget *parent)
+    : QWidget(parent), m_serialDevices(std::move(serialDevices))
 {
     setObjectName(QStringLiteral("ConnectForm"));
     setGeometry(0, 0, 938, 40);
@@ -66,11 +74,11 @@ ConnectForm::ConnectForm(SerialPortService &port, Prompts &prompts, QWidget *par
     for (int n = 1; n <= kPortListSize; ++n)
         m_combo->addItem(QStringLiteral("COM%1").arg(n));
     // The numbered names mean little on Linux; the devices that really exist follow them.
-    m_combo->addItems(AvailableSerialDevices());
+    if (m_serialDevices) m_combo->addItems(m_serialDevices());
     m_combo->setCurrentIndex(0);
     m_combo->setEditText(QStringLiteral("COM1"));
     m_combo->setGeometry(16, 200 / 15, 113, 21);
-    connect(m_combo, &QComboBox::activated, this, [this](int) { Combo1_Click(); });
+    connect(m_combo, &QComboBox::activated, this, [this](int) { disconnectFromList(); });
     // Return in the text would pick a matching entry and so disconnect; only a choice from
     // the list does that.
     m_combo->lineEdit()->installEventFilter(this);
@@ -79,7 +87,7 @@ ConnectForm::ConnectForm(SerialPortService &port, Prompts &prompts, QWidget *par
     m_button->setObjectName(QStringLiteral("btn_conn"));
     m_button->setGeometry(136, 8, 100, 30);
     m_button->setCursor(Qt::PointingHandCursor);
-    connect(m_button, &QAbstractButton::clicked, this, &ConnectForm::btn_conn_Click);
+    connect(m_button, &QAbstractButton::clicked, this, &ConnectForm::requestConnect);
     showFace(ConnectArtwork::kFaceGreen);
 
     MakeImage(this, QStringLiteral("Image2"), QRect(256, 5, 32, 32), ConnectArtwork::MeterIcon());
@@ -91,19 +99,13 @@ ConnectForm::ConnectForm(SerialPortService &port, Prompts &prompts, QWidget *par
 
     m_offlineLabel = MakeLabel(this, kLinkLabels[0]);
     m_onlineLabel = MakeLabel(this, kLinkLabels[1]);
-
-    m_watchdog = new QTimer(this);
-    m_watchdog->setObjectName(QStringLiteral("Timer1"));
-    m_watchdog->setInterval(kWatchdogMs);
-    connect(m_watchdog, &QTimer::timeout, this, &ConnectForm::watchdogTick);
+    m_aligningLabel = MakeLabel(this, kAligningLabel);
 
     m_animation = new QTimer(this);
     m_animation->setObjectName(QStringLiteral("btn_connTimer"));
     m_animation->setInterval(kAnimationMs);
     connect(m_animation, &QTimer::timeout, this, &ConnectForm::animationTick);
     m_animation->start();
-
-    connect(&m_port, &SerialPortService::deviceLost, this, &ConnectForm::onDeviceLost);
 }
 
 QLabel *ConnectForm::label(const QString &objectName) const
@@ -121,82 +123,40 @@ bool ConnectForm::connectEnabled() const
     return m_button->isEnabled();
 }
 
-void ConnectForm::btn_conn_Click()
+bool ConnectForm::showsAligning() const
 {
-    // The probe and the open resolve the name the same way, so the device that passed the
-    // probe is the one opened; no port number is kept apart from the name.
-    const QString name = m_combo->currentText();
-    if (!ProbePort(name)) {
-        m_prompts.message(kPortError);
-        return;
-    }
-    if (m_port.isOpen()) {
-        m_prompts.message(kPortError);
-        return;
-    }
-    // The device can still be taken between the probe and the open.
-    if (!m_port.open(name)) {
-        m_prompts.message(kPortError);
-        return;
-    }
-    setConnectedState();
+    return !m_aligningLabel->isHidden();
 }
 
-void ConnectForm::setConnectedState()
+void ConnectForm::requestConnect()
+{
+    Q_EMIT connectRequested(m_combo->currentText());
+}
+
+void ConnectForm::disconnectFromList()
+{
+    Q_EMIT disconnectRequested();
+}
+
+void ConnectForm::showConnected()
 {
     m_animation->stop();
     m_button->setEnabled(false);
     showFace(ConnectArtwork::kFaceGrey);
-    m_watchdog->start();
 }
 
-void ConnectForm::watchdogTick()
+void ConnectForm::showOnline()
 {
-    // A disconnect leaves the watchdog running; a closed port has nothing to align.
-    if (!m_port.isOpen()) {
-        m_watchdog->stop();
-        return;
-    }
-    if (m_port.InBufferCount() >= 1) {
-        m_port.setInBufferCount(0);
-        return;
-    }
-    // A quiet tick: the next byte to arrive starts a frame.
-    m_port.setRThreshold(kFrameBytes);
-    m_watchdog->stop();
     m_offlineLabel->hide();
+    m_aligningLabel->hide();
     m_onlineLabel->show();
-    Q_EMIT panelOnline();
     setIndicators(ConnectArtwork::kIndicatorOnline);
 }
 
-void ConnectForm::RestartWatchdog()
+void ConnectForm::showAligning()
 {
-    m_port.setRThreshold(0);
-    m_watchdog->start();
-}
-
-void ConnectForm::animationTick()
-{
-    if (m_connAnimFrame == 4) m_connAnimFrame = 1;
-    ++m_connAnimFrame;
-    showFace(m_connAnimFrame);
-}
-
-void ConnectForm::Combo1_Click()
-{
-    if (!m_port.isOpen()) return;
-    m_port.close();
-    m_port.setRThreshold(0);
-    showOffline();
-}
-
-void ConnectForm::onDeviceLost()
-{
-    // The port is already closed; nothing is left to align.
-    m_watchdog->stop();
-    m_port.setRThreshold(0);
-    showOffline();
+    m_onlineLabel->hide();
+    m_aligningLabel->show();
 }
 
 void ConnectForm::showOffline()
@@ -207,7 +167,14 @@ void ConnectForm::showOffline()
     setIndicators(ConnectArtwork::kIndicatorOffline);
     m_offlineLabel->show();
     m_onlineLabel->hide();
-    Q_EMIT panelOffline();
+    m_aligningLabel->hide();
+}
+
+void ConnectForm::animationTick()
+{
+    if (m_connAnimFrame == 4) m_connAnimFrame = 1;
+    ++m_connAnimFrame;
+    showFace(m_connAnimFrame);
 }
 
 void ConnectForm::showFace(int face)

@@ -1,55 +1,58 @@
-// The connection bar: port choice, the connect command, the link watchdog that finds the
-// frame boundaries, the disconnect and the online/offline indicators.
+// The connection bar: the port list, the connect button with its animation, the link
+// indicators and the OFFLINE/ONLINE words. It shows the link's state and asks for connects
+// and disconnects; the link itself lives elsewhere.
 #pragma once
 
 #include <array>
+#include <functional>
 #include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 
 class QComboBox;
 class QLabel;
 class QTimer;
 class PictureButton;
-class Prompts;
-class SerialPortService;
 
 class ConnectForm : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kIndicatorCount = 8;
-    static constexpr int kWatchdogMs = 20;
     static constexpr int kAnimationMs = 500;
-    static constexpr int kFrameBytes = 18;
 
-    ConnectForm(SerialPortService &port, Prompts &prompts, QWidget *parent = nullptr);
+    // serialDevices lists the platform's serial devices, offered after COM1..COM16.
+    using DeviceLister = std::function<QStringList()>;
+    explicit ConnectForm(DeviceLister serialDevices = {}, QWidget *parent = nullptr);
 
     QComboBox *Combo1() const { return m_combo; }
     QLabel *label(const QString &objectName) const;
     int buttonFace() const { return m_face; }
     int indicatorPicture(int i) const;
     int ConnAnimFrame() const { return m_connAnimFrame; }
-    QTimer *Timer1() const { return m_watchdog; }
     QTimer *btn_connTimer() const { return m_animation; }
     bool connectEnabled() const;
+    bool showsAligning() const;
 
-    // The connect command: probe the chosen port, open it, start aligning.
-    void btn_conn_Click();
-    // The bar's look right after a port was opened: button greyed, watchdog on.
-    void setConnectedState();
-    // One watchdog tick: discard input until the line is quiet, then arm the receive event.
-    void watchdogTick();
-    // Realign after the input was disturbed; the indicators keep what they show.
-    void RestartWatchdog();
+    // The connect button was clicked: connectRequested with the chosen port name.
+    void requestConnect();
+    // An entry of the port list was chosen: a disconnect request.
+    void disconnectFromList();
     // One step of the connect-button animation.
     void animationTick();
-    // The disconnect: an entry of the port list was chosen.
-    void Combo1_Click();
+
+    // The port was opened: button greyed and still, OFFLINE until the line is aligned.
+    void showConnected();
+    // The line is aligned: ONLINE and the online indicators.
+    void showOnline();
+    // A batch was discarded and the stream is being aligned again: nothing is logged meanwhile.
+    void showAligning();
+    // No port: the button enabled and animated, OFFLINE and the offline indicators.
+    void showOffline();
 
 Q_SIGNALS:
-    // The live panel follows the bar into its online or offline presentation.
-    void panelOnline();
-    void panelOffline();
+    void connectRequested(const QString &portName);
+    void disconnectRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -58,11 +61,8 @@ protected:
 private:
     void showFace(int face);
     void setIndicators(int picture);
-    void showOffline();
-    void onDeviceLost();
 
-    SerialPortService &m_port;
-    Prompts &m_prompts;
+    DeviceLister m_serialDevices;
     QComboBox *m_combo = nullptr;
     PictureButton *m_button = nullptr;
     std::array<QPixmap, 5> m_faces{};    // by face number 1..4
@@ -71,7 +71,7 @@ private:
     std::array<int, kIndicatorCount> m_indicatorPictures{};
     QLabel *m_offlineLabel = nullptr;
     QLabel *m_onlineLabel = nullptr;
-    QTimer *m_watchdog = nullptr;
+    QLabel *m_aligningLabel = nullptr;
     QTimer *m_animation = nullptr;
     int m_connAnimFrame = 2;
     int m_face = 4;

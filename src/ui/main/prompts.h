@@ -1,12 +1,14 @@
 // Message boxes and save dialogs behind one interface, so no test waits on a modal dialog.
 #pragma once
 
+#include "core/usertexts.h"
+
 #include <QString>
 
 class QWidget;
 
-inline const QString kAppTitle = QStringLiteral("Quindle");    // caption of unnamed boxes
-inline const QString kMainCaption = QStringLiteral("Vantrel"); // the main window's caption
+using UserText::kAppTitle;
+using UserText::kMainCaption;
 
 class Prompts
 {

@@ -5,8 +5,8 @@
 #include "stripchart.h"
 
 #include "core/fullscale.h"
+#include "core/receivecycle.h"
 #include "core/sharedstate.h"
-#include "link/serialportservice.h"
 #include "ui/common/buttonartwork.h"
 #include "ui/common/labeltable.h"
 #include "ui/common/pressbutton.h"
@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int kColonIntervalMs = 1000;
-constexpr unsigned char kEepromRequest = 0xA1;
 
 const QColor kYellow{255, 255, 0};
 const QColor kBlack{0, 0, 0};
@@ -134,8 +133,8 @@ QLabel *MakePictureLabel(QWidget *parent, const QString &name, const QRect &geom
 
 } // namespace
 
-ShowForm::ShowForm(SharedState &state, SerialPortService &port, QWidget *parent)
-    : QWidget(parent), m_state(state), m_port(port), m_background(PanelBackground())
+ShowForm::ShowForm(SharedState &state, QWidget *parent)
+    : QWidget(parent), m_state(state), m_background(PanelBackground())
 {
     setObjectName(QStringLiteral("ShowForm"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -157,6 +156,11 @@ ShowForm::ShowForm(SharedState &state, SerialPortService &port, QWidget *parent)
 void ShowForm::buildDisplayField()
 {
     MakeLabels(this, kDisplayLabels);
+    auto find = [this](const char *name) { return label(QString::fromLatin1(name)); };
+    m_display = {find("Label2"),  find("Label19"), find("rangelabel"), find("Label3"),
+                 find("Label26"), find("Label4"),  find("Label20"),    find("Label25"),
+                 find("Label23"), find("Label24"), find("Label22"),    find("Label17"),
+                 find("Label18"), find("Label21"), find("Label16")};
     // The replacement face sets "OFFLINE" wider than the 369 pixels it was drawn for; widen
     // the label from its left edge rather than cut the word off.
     QLabel *offline = label(QStringLiteral("Label5"));
@@ -225,7 +229,7 @@ void ShowForm::buildMinMaxRow()
     m_reset = makeButton("Command1", 336, "RESET");
     m_eeprom = makeButton("Command100", 416, "EEPROM");
     connect(m_reset, &QPushButton::clicked, this, &ShowForm::resetExtremes);
-    connect(m_eeprom, &QPushButton::clicked, this, &ShowForm::requestEeprom);
+    connect(m_eeprom, &QPushButton::clicked, this, &ShowForm::storedReadingsRequested);
 }
 
 void ShowForm::buildChartArea()
@@ -336,6 +340,40 @@ void ShowForm::setOfflinePresentation()
         element->hide();
 }
 
+void ShowForm::showReading(const PanelView &view)
+{
+    // Text and size change only when the text does: most frames repeat most labels.
+    auto setText = [](QLabel *label, const QString &text) {
+        if (label->text() != text) label->setText(text);
+    };
+    auto setFittingText = [](QLabel *label, const QString &text) {
+        if (label->text() == text) return;
+        label->setText(text);
+        label->adjustSize();
+    };
+    const DisplayLabels &d = m_display;
+    setText(d.function, view.functionLabel);
+    d.hold->setVisible(view.hold);
+    setText(d.type, view.typeText);
+    if (view.unitSign) {
+        setText(d.unit, *view.unitSign);
+        setText(d.secondUnit, *view.unitSign);
+    }
+    setText(d.reading, view.mainText);
+    if (view.minText) m_textMin->setText(*view.minText);
+    if (view.maxText) m_textMax->setText(*view.maxText);
+    d.mem->setVisible(view.mem);
+    d.second->setVisible(view.indicators.second);
+    d.secondUnit->setVisible(view.indicators.second);
+    d.statMax->setVisible(view.indicators.max);
+    d.statMin->setVisible(view.indicators.min);
+    d.statAvg->setVisible(view.indicators.avg);
+    setText(d.second, view.secondText);
+    setFittingText(d.clockCaption, view.clockCaption);
+    setFittingText(d.clockLeft, view.clockLeft);
+    setFittingText(d.clockRight, view.clockRight);
+}
+
 void ShowForm::setPageLabels(int pageStart)
 {
     const std::array numbers{pageStart, pageStart + 49, pageStart + 99};
@@ -366,7 +404,7 @@ void ShowForm::Combo1_Click()
 
 void ShowForm::colonTick()
 {
-    setElementVisible("Label16", label(QStringLiteral("Label16"))->isHidden());
+    m_display.colon->setVisible(m_display.colon->isHidden());
 }
 
 void ShowForm::resetExtremes()
@@ -375,9 +413,4 @@ void ShowForm::resetExtremes()
     m_textMin->setText(QStringLiteral("0"));
     m_state.varmax = kUnsetExtreme;
     m_state.varmin = kUnsetExtreme;
-}
-
-void ShowForm::requestEeprom()
-{
-    m_port.Output(QByteArray(1, char(kEepromRequest)));
 }

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 struct SharedState;
-class SerialPortService;
+struct PanelView;
 class StripChart;
 class QComboBox;
 class QLabel;
@@ -20,7 +20,7 @@ class ShowForm : public QWidget
 {
     Q_OBJECT
 public:
-    ShowForm(SharedState &state, SerialPortService &port, QWidget *parent = nullptr);
+    explicit ShowForm(SharedState &state, QWidget *parent = nullptr);
 
     QLabel *label(const QString &objectName) const; // any label of the panel, or nullptr
     QLineEdit *TextMIN() const { return m_textMin; }
@@ -32,6 +32,9 @@ public:
     // What the link switches when the meter comes online or the port is closed.
     void setOnlinePresentation();
     void setOfflinePresentation();
+
+    // A logged frame as the display field shows it.
+    void showReading(const PanelView &view);
 
     // The three numbers under the chart: pageStart, +49, +99.
     void setPageLabels(int pageStart);
@@ -45,9 +48,10 @@ public:
 
     void colonTick();
     void resetExtremes();
-    void requestEeprom();
 
 Q_SIGNALS:
+    // The EEPROM button: the meter is asked for its stored readings.
+    void storedReadingsRequested();
     void graphRequested();
     void pageCommand(int button); // 2..6 for Picture2..Picture6
     void scaleStep(int image);    // 2 or 3 for Image2, Image3
@@ -63,8 +67,28 @@ private:
     void buildChartArea();
     void setElementVisible(const char *name, bool visible);
 
+    // The display field's labels that every frame writes.
+    struct DisplayLabels
+    {
+        QLabel *function = nullptr;     // Label2
+        QLabel *hold = nullptr;         // Label19
+        QLabel *type = nullptr;         // rangelabel
+        QLabel *unit = nullptr;         // Label3
+        QLabel *secondUnit = nullptr;   // Label26
+        QLabel *reading = nullptr;      // Label4
+        QLabel *mem = nullptr;          // Label20
+        QLabel *second = nullptr;       // Label25
+        QLabel *statMax = nullptr;      // Label23
+        QLabel *statMin = nullptr;      // Label24
+        QLabel *statAvg = nullptr;      // Label22
+        QLabel *clockCaption = nullptr; // Label17
+        QLabel *clockLeft = nullptr;    // Label18
+        QLabel *clockRight = nullptr;   // Label21
+        QLabel *colon = nullptr;        // Label16
+    };
+
     SharedState &m_state;
-    SerialPortService &m_port;
+    DisplayLabels m_display;
     QImage m_background;
     StripChart *m_chart = nullptr;
     QLineEdit *m_textMin = nullptr;

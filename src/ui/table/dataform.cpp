@@ -214,6 +214,17 @@ void DataForm::ResetTable()
     m_model->resetTable();
 }
 
+void DataForm::addReading(int count, TableRow row)
+{
+    showReadingCount(count);
+    m_model->insertTopRow(std::move(row));
+}
+
+void DataForm::showReadingCount(int count)
+{
+    m_countLabel->setText(QString::number(count));
+}
+
 void DataForm::clockTick()
 {
     m_clockLabel->setText(DateTimeText(m_clock.now()));

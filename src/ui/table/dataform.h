@@ -2,6 +2,8 @@
 // capacity, a clock, and the tool bar whose clicks the owner turns into commands.
 #pragma once
 
+#include "core/receivecycle.h"
+
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -38,6 +40,9 @@ public:
     // Empties the table to its heading row and one empty row; the count label and the clock
     // stay as they are.
     void ResetTable();
+    // A logged reading: the count label and a new top row.
+    void addReading(int count, TableRow row);
+    void showReadingCount(int count);
 
 public Q_SLOTS:
     void clockTick();

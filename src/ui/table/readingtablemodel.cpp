@@ -42,10 +42,15 @@ QString ReadingTableModel::gridText(int row, int col) const
 
 void ReadingTableModel::insertTopRow(const QString &firstCell)
 {
-    // Appending at the back of the oldest-first store puts the row at the top of the grid.
-    beginInsertRows(QModelIndex(), 0, 0);
     Row row;
     row[0] = firstCell;
+    insertTopRow(std::move(row));
+}
+
+void ReadingTableModel::insertTopRow(Row row)
+{
+    // Appending at the back of the oldest-first store puts the row at the top of the grid.
+    beginInsertRows(QModelIndex(), 0, 0);
     m_rows.push_back(std::move(row));
     endInsertRows();
 }

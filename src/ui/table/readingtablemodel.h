@@ -2,6 +2,8 @@
 // Rows are kept oldest first so that a new reading at the top costs O(1) however long the log is.
 #pragma once
 
+#include "core/receivecycle.h"
+
 #include <array>
 #include <QAbstractTableModel>
 #include <QString>
@@ -14,8 +16,8 @@ class ReadingTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    static constexpr int kColumnCount = 5;
-    using Row = std::array<QString, kColumnCount>;
+    static constexpr int kColumnCount = TableColumnCount;
+    using Row = TableRow;
 
     explicit ReadingTableModel(QObject *parent = nullptr);
 
@@ -26,6 +28,8 @@ public:
 
     // A new row at grid row 1 with the reading number in column 0; it becomes the current row.
     void insertTopRow(const QString &firstCell);
+    // A new row at grid row 1 with all its cells at once.
+    void insertTopRow(Row row);
     // Writes a cell of the current row (grid row 1).
     void setCurrentRowText(int col, const QString &text);
     // Every cell emptied, headings written again: the heading row and one empty row remain.

@@ -1,9 +1,5 @@
-// The connection bar on real pseudo-terminals: layout, connect, alignment, disconnect,
-// the device going away, and the watchdog restart.
-#include "ptypair.h"
-#include "scriptedprompts.h"
-
-#include "link/serialportservice.h"
+// The connection bar on its own: layout, animation, the states it shows and the requests it
+// makes. How it follows a real port is tested with the whole program (tests/app).
 #include "ui/common/uifonts.h"
 #include "ui/main/connectartwork.h"
 #include "ui/main/connectform.h"
@@ -20,14 +16,12 @@ namespace {
 
 constexpr int kLongWait = 10000;
 
-// A bar on its own port, shown, with spies on its panel signals.
+// A bar, shown, with spies on its requests.
 struct Bar
 {
-    SerialPortService port;
-    ScriptedPrompts prompts;
-    ConnectForm form{port, prompts};
-    QSignalSpy online{&form, &ConnectForm::panelOnline};
-    QSignalSpy offline{&form, &ConnectForm::panelOffline};
+    ConnectForm form{[] { return QStringList{QStringLiteral("/dev/ttyUSB0")}; }};
+    QSignalSpy connects{&form, &ConnectForm::connectRequested};
+    QSignalSpy disconnects{&form, &ConnectForm::disconnectRequested};
 
     Bar() { form.show(); }
     QWidget *child(const char *name) const { return form.findChild<QWidget *>(name); }
@@ -133,10 +127,8 @@ private Q_SLOTS:
         QVERIFY(bar.allIndicators(1));
         QVERIFY(bar.form.btn_connTimer()->isActive());
         QCOMPARE(bar.form.btn_connTimer()->interval(), 500);
-        QVERIFY(!bar.form.Timer1()->isActive());
-        QCOMPARE(bar.form.Timer1()->interval(), 20);
         QCOMPARE(bar.form.btn_connTimer()->objectName(), QStringLiteral("btn_connTimer"));
-        QCOMPARE(bar.form.Timer1()->objectName(), QStringLiteral("Timer1"));
+        QCOMPARE(combo->itemText(16), QStringLiteral("/dev/ttyUSB0")); // the platform's devices
     }
 
     // The button cycles 3, 4, 2, 3 from the load, and what it shows is the face's lettering.
@@ -157,137 +149,55 @@ private Q_SLOTS:
         }
     }
 
-    void connectGoesOnlineWhenQuiet()
+    // The bar asks; what it shows follows what it is told.
+    void requestsAndStates()
     {
-        PtyPair pty;
-        QVERIFY(pty.isValid());
         Bar bar;
-        bar.clickConnect(pty.slavePath());
-        QVERIFY(bar.prompts.asked.isEmpty());
-        QVERIFY(bar.port.isOpen());
+        bar.clickConnect(QStringLiteral("/dev/ttyS3"));
+        QCOMPARE(bar.connects.count(), 1);
+        QCOMPARE(bar.connects.at(0).at(0).toString(), QStringLiteral("/dev/ttyS3"));
+
+        bar.form.showConnected();
         QVERIFY(!bar.form.connectEnabled());
         QCOMPARE(bar.form.buttonFace(), 1);
         QVERIFY(!bar.form.btn_connTimer()->isActive());
+        QVERIFY(bar.showsOffline()); // OFFLINE until the line is aligned
 
-        QTRY_VERIFY_WITH_TIMEOUT(bar.showsOnline(), kLongWait);
+        bar.form.showOnline();
+        QVERIFY(bar.showsOnline());
         QVERIFY(bar.allIndicators(2));
-        QCOMPARE(bar.online.count(), 1);
-        QCOMPARE(bar.offline.count(), 0);
-        QCOMPARE(bar.port.RThreshold(), 18);
-        QVERIFY(!bar.form.Timer1()->isActive());
-        QCOMPARE(bar.form.buttonFace(), 1); // no animation while connected
-    }
 
-    void connectRefused_data()
-    {
-        QTest::addColumn<QString>("situation");
-        QTest::newRow("no such device") << "missing";
-        QTest::newRow("held by another port") << "held";
-        QTest::newRow("port already open") << "open";
-    }
-    void connectRefused()
-    {
-        QFETCH(QString, situation);
-        PtyPair pty, other;
-        QVERIFY(pty.isValid() && other.isValid());
-        SerialPortService holder;
-        Bar bar;
-        QString name = pty.slavePath();
-        if (situation == "missing") name = QStringLiteral("/dev/vantrel-no-such-tty");
-        if (situation == "held") QVERIFY(holder.open(pty.slavePath()));
-        if (situation == "open") QVERIFY(bar.port.open(other.slavePath()));
+        bar.form.showAligning();
+        QVERIFY(bar.form.showsAligning());
+        QVERIFY(!bar.form.label("Label1_1")->isVisible());
+        QVERIFY(bar.allIndicators(2));
+        bar.form.showOnline();
+        QVERIFY(!bar.form.showsAligning());
+        QVERIFY(bar.showsOnline());
 
-        bar.clickConnect(name);
-        QCOMPARE(bar.prompts.count("message"), 1);
-        QCOMPARE(bar.prompts.asked.at(0).text, QStringLiteral("port error!"));
-        QCOMPARE(bar.prompts.asked.at(0).caption, QStringLiteral("Quindle"));
-        QCOMPARE(bar.port.isOpen(), situation == "open");
-        if (situation == "open") QCOMPARE(bar.port.devicePath(), other.slavePath());
+        const int frame = bar.form.ConnAnimFrame();
+        bar.form.showOffline();
+        QVERIFY(bar.showsOffline());
+        QVERIFY(!bar.form.showsAligning());
+        QVERIFY(bar.allIndicators(1));
         QVERIFY(bar.form.connectEnabled());
         QVERIFY(bar.form.btn_connTimer()->isActive());
-        QVERIFY(!bar.form.Timer1()->isActive());
-        QCOMPARE(bar.form.buttonFace(), 4);
-        QVERIFY(bar.showsOffline());
-        QVERIFY(bar.allIndicators(1));
-        QCOMPARE(bar.online.count() + bar.offline.count(), 0);
+        QCOMPARE(bar.form.buttonFace(), frame); // the animation goes on where it stopped
+        QCOMPARE(bar.disconnects.count(), 0);
     }
 
-    // Input that never pauses for a tick keeps the bar offline; the first quiet tick arms it.
-    void alignmentWaitsForAPause()
+    // Return in the text is no choice from the list; a chosen entry asks for a disconnect.
+    void listChoiceAsksToDisconnect()
     {
-        PtyPair pty;
-        QVERIFY(pty.isValid());
         Bar bar;
-        bar.clickConnect(pty.slavePath());
-        QVERIFY(bar.port.isOpen());
-        bar.form.Timer1()->setInterval(3600 * 1000); // ticks are driven by hand below
-        for (int round = 0; round < 5; ++round) {
-            QVERIFY(pty.write(QByteArray(18, char(0x13 + round))));
-            QTRY_VERIFY_WITH_TIMEOUT(bar.port.InBufferCount() >= 1, kLongWait);
-            bar.form.watchdogTick();
-            QCOMPARE(bar.port.InBufferCount(), 0);
-            QVERIFY(bar.form.Timer1()->isActive());
-            QCOMPARE(bar.port.RThreshold(), 0);
-            QVERIFY(bar.showsOffline());
-            QVERIFY(bar.allIndicators(1));
-        }
-        QCOMPARE(bar.online.count(), 0);
-
-        bar.form.Timer1()->setInterval(20);
-        QTRY_VERIFY_WITH_TIMEOUT(bar.showsOnline(), kLongWait);
-        QVERIFY(bar.allIndicators(2));
-        QCOMPARE(bar.port.RThreshold(), 18);
-        QCOMPARE(bar.online.count(), 1);
-    }
-
-    void disconnectFromList()
-    {
-        PtyPair pty;
-        QVERIFY(pty.isValid());
-        Bar bar;
-        bar.clickConnect(pty.slavePath());
-        QTRY_VERIFY_WITH_TIMEOUT(bar.showsOnline(), kLongWait);
-        const int frame = bar.form.ConnAnimFrame();
-        // Realigning, so the watchdog runs when the user disconnects.
-        bar.form.RestartWatchdog();
-        bar.form.Timer1()->setInterval(3600 * 1000);
-        QVERIFY(bar.form.Timer1()->isActive());
-        const int listSize = bar.form.Combo1()->count();
-
-        // Typing a listed name and pressing Return is not a choice from the list.
         bar.form.Combo1()->setEditText(QStringLiteral("COM3"));
         QTest::keyClick(bar.form.Combo1()->lineEdit(), Qt::Key_Return);
-        QVERIFY(bar.port.isOpen());
-        QCOMPARE(bar.offline.count(), 0);
+        QCOMPARE(bar.disconnects.count(), 0);
         QCOMPARE(bar.form.Combo1()->currentText(), QStringLiteral("COM3"));
-
+        const int listSize = bar.form.Combo1()->count();
         bar.chooseNextListEntry();
-        QCOMPARE(bar.form.Combo1()->currentText(), QStringLiteral("COM2"));
-        QVERIFY(!bar.port.isOpen());
-        QCOMPARE(bar.port.RThreshold(), 0);
-        QVERIFY(bar.form.connectEnabled());
-        QVERIFY(bar.form.btn_connTimer()->isActive());
-        QCOMPARE(bar.form.ConnAnimFrame(), frame);
-        QCOMPARE(bar.form.buttonFace(), frame);
-        QVERIFY(bar.showsOffline());
-        QVERIFY(bar.allIndicators(1));
-        QCOMPARE(bar.offline.count(), 1);
+        QCOMPARE(bar.disconnects.count(), 1);
         QCOMPARE(bar.form.Combo1()->count(), listSize);
-        QVERIFY(bar.prompts.asked.isEmpty());
-
-        QVERIFY(bar.form.Timer1()->isActive()); // the disconnect leaves it running
-        bar.form.watchdogTick();
-        QVERIFY(!bar.form.Timer1()->isActive());
-        QCOMPARE(bar.online.count(), 1);
-        QVERIFY(bar.showsOffline());
-        QVERIFY(bar.allIndicators(1));
-
-        // Connecting again works from the disconnected bar.
-        bar.form.Timer1()->setInterval(ConnectForm::kWatchdogMs);
-        bar.clickConnect(pty.slavePath());
-        QVERIFY(bar.port.isOpen());
-        QTRY_VERIFY_WITH_TIMEOUT(bar.showsOnline(), kLongWait);
-        QCOMPARE(bar.online.count(), 2);
     }
 
     void listClickWhileNotConnected()
@@ -295,88 +205,11 @@ private Q_SLOTS:
         Bar bar;
         bar.chooseNextListEntry();
         QCOMPARE(bar.form.Combo1()->currentText(), QStringLiteral("COM2"));
-        QVERIFY(!bar.port.isOpen());
         QVERIFY(bar.form.connectEnabled());
         QVERIFY(bar.form.btn_connTimer()->isActive());
-        QVERIFY(!bar.form.Timer1()->isActive());
         QCOMPARE(bar.form.buttonFace(), 4);
         QVERIFY(bar.showsOffline());
-        QCOMPARE(bar.online.count() + bar.offline.count(), 0);
-        QVERIFY(bar.prompts.asked.isEmpty());
-    }
-
-    void deviceGoesAway_data()
-    {
-        QTest::addColumn<bool>("online");
-        QTest::newRow("while aligning") << false;
-        QTest::newRow("while online") << true;
-    }
-    void deviceGoesAway()
-    {
-        QFETCH(bool, online);
-        auto pty = std::make_unique<PtyPair>();
-        QVERIFY(pty->isValid());
-        Bar bar;
-        bar.clickConnect(pty->slavePath());
-        QVERIFY(bar.port.isOpen());
-        if (online)
-            QTRY_VERIFY_WITH_TIMEOUT(bar.showsOnline(), kLongWait);
-        else
-            bar.form.Timer1()->setInterval(3600 * 1000);
-
-        pty->closeMaster();
-        QTRY_VERIFY_WITH_TIMEOUT(!bar.port.isOpen(), kLongWait);
-        QTRY_COMPARE_WITH_TIMEOUT(bar.offline.count(), 1, kLongWait);
-        QVERIFY(bar.showsOffline());
-        QVERIFY(bar.allIndicators(1));
-        QVERIFY(bar.form.connectEnabled());
-        QVERIFY(bar.form.btn_connTimer()->isActive());
-        QVERIFY(!bar.form.Timer1()->isActive());
-        QCOMPARE(bar.port.RThreshold(), 0);
-
-        // A lost device is reported once, not over and over.
-        QTest::qWait(300);
-        QCOMPARE(bar.offline.count(), 1);
-        QVERIFY(bar.prompts.asked.isEmpty());
-
-        PtyPair next;
-        QVERIFY(next.isValid());
-        bar.form.Timer1()->setInterval(ConnectForm::kWatchdogMs);
-        bar.clickConnect(next.slavePath());
-        QVERIFY(bar.port.isOpen());
-        QTRY_VERIFY_WITH_TIMEOUT(bar.showsOnline(), kLongWait);
-    }
-
-    void restartWatchdog()
-    {
-        PtyPair pty;
-        QVERIFY(pty.isValid());
-        Bar bar;
-        // The start-up opens the port itself and hands the bar its connected state.
-        QVERIFY(bar.port.open(pty.slavePath()));
-        bar.form.setConnectedState();
-        QVERIFY(!bar.form.connectEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(bar.showsOnline(), kLongWait);
-
-        bar.form.RestartWatchdog();
-        QCOMPARE(bar.port.RThreshold(), 0);
-        QVERIFY(bar.form.Timer1()->isActive());
-        QVERIFY(bar.showsOnline());
-        QVERIFY(bar.allIndicators(2));
-        QTRY_COMPARE_WITH_TIMEOUT(bar.port.RThreshold(), 18, kLongWait);
-        QVERIFY(!bar.form.Timer1()->isActive());
-        QCOMPARE(bar.online.count(), 2);
-
-        // After a disconnect a restart finds the port closed; its tick only stops it.
-        bar.form.Combo1_Click();
-        bar.form.RestartWatchdog();
-        QVERIFY(bar.form.Timer1()->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!bar.form.Timer1()->isActive(), kLongWait);
-        QVERIFY(bar.showsOffline());
-        QVERIFY(bar.allIndicators(1));
-        QCOMPARE(bar.online.count(), 2);
-        QCOMPARE(bar.offline.count(), 1);
-        QVERIFY(bar.form.connectEnabled());
+        QCOMPARE(bar.connects.count(), 0);
     }
 };
 

@@ -2,8 +2,6 @@
 // pixels, found by object name as a user would see them.
 #include "core/fullscale.h"
 #include "core/sharedstate.h"
-#include "link/serialportservice.h"
-#include "ptypair.h"
 #include "ui/common/buttonartwork.h"
 #include "ui/common/pressbutton.h"
 #include "ui/common/uifonts.h"
@@ -76,8 +74,7 @@ private Q_SLOTS:
     void offlinePresentationLeavesTheRest();
     void colonBlinks();
     void resetClearsExtremesOnly();
-    void eepromSendsOneByte();
-    void eepromOnClosedPortIsHarmless();
+    void eepromAsksOncePerClick();
     void pageButtonHighlight_data();
     void pageButtonHighlight();
     void highlightMovesFromOneButtonToTheNext();
@@ -104,7 +101,6 @@ private:
     void showForm();
 
     SharedState m_state;
-    std::unique_ptr<SerialPortService> m_port;
     std::unique_ptr<ShowForm> m_form;
 };
 
@@ -119,14 +115,12 @@ void TestShowForm::init()
     QLocale::setDefault(QLocale::c());
     m_state = SharedState{};
     ResetToStartupDefaults(m_state);
-    m_port = std::make_unique<SerialPortService>();
-    m_form = std::make_unique<ShowForm>(m_state, *m_port);
+    m_form = std::make_unique<ShowForm>(m_state);
 }
 
 void TestShowForm::cleanup()
 {
     m_form.reset();
-    m_port.reset();
     QLocale::setDefault(QLocale::c());
 }
 
@@ -438,35 +432,17 @@ void TestShowForm::resetClearsExtremesOnly()
     QCOMPARE(m_form->TextMIN()->text(), QStringLiteral("0"));
 }
 
-void TestShowForm::eepromSendsOneByte()
+void TestShowForm::eepromAsksOncePerClick()
 {
-    PtyPair pty;
-    QVERIFY(pty.isValid());
-    QVERIFY2(m_port->open(pty.slavePath()), qPrintable(m_port->errorString()));
+    QSignalSpy asked(m_form.get(), &ShowForm::storedReadingsRequested);
     const QString maxBefore = m_form->TextMAX()->text();
-
-    for (int click = 0; click < 2; ++click) {
-        QTest::mouseClick(find("Command100"), Qt::LeftButton);
-        QByteArray received;
-        QTRY_VERIFY_WITH_TIMEOUT((received += pty.read(20), !received.isEmpty()), 10000);
-        QCoreApplication::processEvents();
-        received += pty.read(200);
-        QCOMPARE(received, QByteArray(1, char(0xA1)));
-    }
+    QTest::mouseClick(find("Command100"), Qt::LeftButton);
+    QCOMPARE(asked.count(), 1);
+    QTest::mouseClick(find("Command100"), Qt::LeftButton);
+    QCOMPARE(asked.count(), 2);
     QCOMPARE(m_form->TextMAX()->text(), maxBefore);
     QCOMPARE(m_state.varmax, 50000.0);
     QVERIFY(!find("Label5")->isHidden());
-    m_port->close();
-}
-
-void TestShowForm::eepromOnClosedPortIsHarmless()
-{
-    QVERIFY(!m_port->isOpen());
-    QTest::mouseClick(find("Command100"), Qt::LeftButton);
-    QTest::mouseClick(find("Command100"), Qt::LeftButton);
-    QVERIFY(!m_port->isOpen());
-    QCOMPARE(m_state.DataCount, 0);
-    QCOMPARE(m_form->TextMIN()->text(), QStringLiteral("0"));
 }
 
 void TestShowForm::pageButtonHighlight_data()

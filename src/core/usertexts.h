@@ -1,0 +1,21 @@
+// Every text the program shows in a message box, and the captions those boxes carry.
+#pragma once
+
+#include <QString>
+
+namespace UserText {
+
+inline const QString kAppTitle = QStringLiteral("Quindle");    // caption of unnamed boxes
+inline const QString kMainCaption = QStringLiteral("Vantrel"); // the main window's caption
+
+inline const QString kPortError = QStringLiteral("port error!");
+inline const QString kPleaseSave = QStringLiteral("Please save data!");
+inline const QString kWantToSave = QStringLiteral("Do you want to save data?");
+
+// A report that could not be written: the file and the system's reason.
+inline QString SaveFailed(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("The data could not be saved to \"%1\": %2").arg(fileName, reason);
+}
+
+} // namespace UserText
