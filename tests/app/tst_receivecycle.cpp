@@ -105,7 +105,9 @@ void ReceiveCycleTest::simulatorStreamEndToEnd()
     o.port = sim.slavePath();
     f.start(o);
     QTRY_VERIFY_WITH_TIMEOUT(!sim.isRunning(), 30000);
-    QTest::qWait(200); // the last frame's receive event
+    // The simulator's end closes the line: once the link has seen that, every frame before
+    // it has been through the gate.
+    QTRY_VERIFY_WITH_TIMEOUT(f.app->link().state() == MeterLink::State::Closed, 30000);
     const SharedState &s = f.app->state();
     // A busy machine may drop a few (two frames waiting together are both discarded).
     QVERIFY2(s.DataCount >= kSent / 2, qPrintable(QString::number(s.DataCount)));

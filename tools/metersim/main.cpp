@@ -78,8 +78,9 @@ int main(int argc, char *argv[])
         QStringLiteral("count"), QStringLiteral("Send N frames, then exit (default endless)."),
         QStringLiteral("N"));
     const QCommandLineOption scenarioOption(
-        QStringLiteral("scenario"), QStringLiteral("Scenario to play (default ramp; listed above)."),
-        QStringLiteral("NAME"), QStringLiteral("ramp"));
+        QStringLiteral("scenario"),
+        QStringLiteral("Scenario to play (default ramp; listed above)."), QStringLiteral("NAME"),
+        QStringLiteral("ramp"));
     const QCommandLineOption linkOption(
         QStringLiteral("link"),
         QStringLiteral("Make a symbolic link PATH to the slave (an old symbolic link there is "
