@@ -1,6 +1,7 @@
 // The graph window: frame, element table, full-scale handling, buttons and plot pixels.
 #include "ui/graph/graphform.h"
 
+#include "core/chartmath.h"
 #include "core/fullscale.h"
 #include "ui/common/pressbutton.h"
 #include "ui/common/uifonts.h"
@@ -284,15 +285,15 @@ void TestGraphForm::comboClickPassesOnOnlyUserChoices()
     QVERIFY(chosen.isValid());
     QComboBox *combo = form.Combo1();
 
-    // Text written by code (as the other chart does) applies only through Clicktwo.
+    // Text written by code (as the other chart does) applies only through applyPassedFullScale.
     combo->setEditText(QStringLiteral("1000"));
     QCOMPARE(state.YRange, 400);
-    form.Combo1_Clicktwo();
+    form.applyPassedFullScale();
     QCOMPARE(state.YRange, 1000);
     QCOMPARE(form.label(QStringLiteral("Label8_0"))->text(), QStringLiteral("1000"));
     QCOMPARE(chosen.count(), 0);
 
-    form.Combo1_Click();
+    form.applyFullScale();
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("1000"));
 
@@ -339,23 +340,23 @@ void TestGraphForm::pageLabels()
 void TestGraphForm::buttonSignals_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("signal"); // "page", "scale" or "print"
+    QTest::addColumn<QString>("signal"); // "page", "scale" (a full-scale chosen) or "print"
     QTest::addColumn<int>("value");
 
     QTest::newRow("first") << "imgbtnfirst"
-                           << "page" << int(GraphForm::FirstPage);
+                           << "page" << int(PageCommand::FirstPage);
     QTest::newRow("left") << "imgbtnleft"
-                          << "page" << int(GraphForm::PreviousPage);
+                          << "page" << int(PageCommand::PreviousPage);
     QTest::newRow("center") << "imgbtncenter"
-                            << "page" << int(GraphForm::NewestPage);
+                            << "page" << int(PageCommand::NewestPage);
     QTest::newRow("right") << "imgbtnright"
-                           << "page" << int(GraphForm::NextPage);
+                           << "page" << int(PageCommand::NextPage);
     QTest::newRow("end") << "imgbtnend"
-                         << "page" << int(GraphForm::NewestPage);
+                         << "page" << int(PageCommand::NewestPage);
     QTest::newRow("Image2") << "Image2"
-                            << "scale" << int(GraphForm::SmallerScale);
+                            << "scale" << 200;
     QTest::newRow("Image3") << "Image3"
-                            << "scale" << int(GraphForm::LargerScale);
+                            << "scale" << 1000;
     QTest::newRow("Command1") << "Command1"
                               << "print" << 0;
 }
@@ -370,7 +371,7 @@ void TestGraphForm::buttonSignals()
     GraphForm form(state);
     form.show();
     QSignalSpy page(&form, &GraphForm::pageCommand);
-    QSignalSpy scale(&form, &GraphForm::scaleStep);
+    QSignalSpy scale(&form, &GraphForm::fullScaleChosen);
     QSignalSpy print(&form, &GraphForm::printRequested);
     QWidget *button = form.findChild<QWidget *>(name);
     QVERIFY(button);
@@ -381,8 +382,9 @@ void TestGraphForm::buttonSignals()
     QCOMPARE(page.count(), signal == QLatin1String("page") ? 1 : 0);
     QCOMPARE(scale.count(), signal == QLatin1String("scale") ? 1 : 0);
     QCOMPARE(print.count(), signal == QLatin1String("print") ? 1 : 0);
-    if (signal == QLatin1String("page")) QCOMPARE(page.at(0).at(0).toInt(), value);
-    if (signal == QLatin1String("scale")) QCOMPARE(scale.at(0).at(0).toInt(), value);
+    if (signal == QLatin1String("page"))
+        QCOMPARE(page.at(0).at(0).value<PageCommand>(), PageCommand(value));
+    if (signal == QLatin1String("scale")) QCOMPARE(scale.at(0).at(0).toString().toInt(), value);
 }
 
 void TestGraphForm::buttonPressedLook()
@@ -391,7 +393,7 @@ void TestGraphForm::buttonPressedLook()
     GraphForm form(state);
     form.show();
     QSignalSpy page(&form, &GraphForm::pageCommand);
-    QSignalSpy scale(&form, &GraphForm::scaleStep);
+    QSignalSpy scale(&form, &GraphForm::fullScaleChosen);
     auto *first = form.findChild<PressButton *>(QStringLiteral("imgbtnfirst"));
     auto *smaller = form.findChild<PressButton *>(QStringLiteral("Image2"));
     QVERIFY(first && smaller);
@@ -516,9 +518,9 @@ void TestGraphForm::plotPointHeight()
     const QImage image = form.Picture1()->grab().toImage();
     QCOMPARE(redCentreInColumn(image, 7), double(y));
     QCOMPARE(areaPixel(image, 7, y), kRed);
-    QCOMPARE(state.PlotPoints[1].No, 1);
-    QCOMPARE(state.PlotPoints[1].x, 7);
-    QCOMPARE(state.PlotPoints[1].y, y);
+    QCOMPARE(PlotPage(state, kGraphGeometry).points[1].No, 1);
+    QCOMPARE(PlotPage(state, kGraphGeometry).points[1].x, 7);
+    QCOMPARE(PlotPage(state, kGraphGeometry).points[1].y, y);
 }
 
 void TestGraphForm::plotOneReadingOnlyDot()
@@ -545,7 +547,7 @@ void TestGraphForm::plotFullPage()
         // Two rows below the trace only a dot is red, so each position has its dot.
         QCOMPARE(areaPixel(image, 7 * i, 195), kRed);
         if (i < 100) QCOMPARE(areaPixel(image, 7 * i + 3, 193), kRed); // joined
-        QCOMPARE(state.PlotPoints[i].No, 100 + i);
+        QCOMPARE(PlotPage(state, kGraphGeometry).points[i].No, 100 + i);
     }
     QVERIFY(areaPixel(image, 4, 193) != kRed);
     QVERIFY(areaPixel(image, 703, 193) != kRed);
@@ -557,7 +559,7 @@ void TestGraphForm::plotClipsBeyondScale()
     SharedState state = stateWith({25.0, 0.0}, 10);
     GraphForm form(state);
     const QImage image = form.Picture1()->grab().toImage();
-    QCOMPARE(state.PlotPoints[1].y, -293);
+    QCOMPARE(PlotPage(state, kGraphGeometry).points[1].y, -293);
     bool redInTopRow = false;
     for (int x = 7; x <= 14; ++x)
         redInTopRow |= areaPixel(image, x, 0) == kRed;
@@ -583,7 +585,7 @@ public:
 void TestGraphForm::redrawRepaintsPlot()
 {
     // The shown plot follows the shared state only when asked: a new reading appears after
-    // RedrawGraph, and a full-scale applied through Clicktwo repaints too.
+    // RedrawGraph, and a full-scale applied through applyPassedFullScale repaints too.
     SharedState state;
     GraphForm form(state);
     PaintCounter counter;
@@ -597,13 +599,13 @@ void TestGraphForm::redrawRepaintsPlot()
     FollowNewestPage(state);
     form.RedrawGraph();
     QTRY_VERIFY_WITH_TIMEOUT(counter.paints > before, 10000);
-    QCOMPARE(state.PlotPoints[1].y, 193);
+    QCOMPARE(PlotPage(state, kGraphGeometry).points[1].y, 193);
 
     before = counter.paints;
     form.Combo1()->setEditText(QStringLiteral("200"));
-    form.Combo1_Clicktwo();
+    form.applyPassedFullScale();
     QTRY_VERIFY_WITH_TIMEOUT(counter.paints > before, 10000);
-    QCOMPARE(state.PlotPoints[1].y, 139);
+    QCOMPARE(PlotPage(state, kGraphGeometry).points[1].y, 139);
 }
 
 QTEST_MAIN(TestGraphForm)

@@ -1,5 +1,6 @@
 // The live panel built offscreen: layout, presentations, its own buttons and the strip chart's
 // pixels, found by object name as a user would see them.
+#include "core/chartmath.h"
 #include "core/fullscale.h"
 #include "core/sharedstate.h"
 #include "link/serialportservice.h"
@@ -7,7 +8,6 @@
 #include "ui/common/buttonartwork.h"
 #include "ui/common/pressbutton.h"
 #include "ui/common/uifonts.h"
-#include "ui/panel/pagebutton.h"
 #include "ui/panel/showform.h"
 
 #include <QComboBox>
@@ -205,9 +205,9 @@ void TestShowForm::initialLayout_data()
     row("Label14", {72, 560, 209, 17}, "", true);
     row("Label13", {264, 560, 49, 17}, "TIME:", true);
     row("Label15", {304, 560, 185, 17}, "", true);
-    // Inside the chart, in widget pixels (drawing area + 1).
-    row("Line1", {273, 1, 1, 247}, "", false);
-    row("Label12", {33, 97, 155, 26}, "0000", false);
+    // Inside the chart, in drawing-area pixels.
+    row("Line1", {272, 0, 1, 247}, "", false);
+    row("Label12", {32, 96, 155, 26}, "0000", false);
 }
 
 void TestShowForm::initialLayout()
@@ -483,76 +483,73 @@ void TestShowForm::pageButtonHighlight()
     QFETCH(QString, name);
     QFETCH(int, normalFace);
     showForm();
-    auto *button = find<PageButton>(name);
+    auto *button = find<PressButton>(name);
     QVERIFY(button);
     const QColor pale(237, 238, 241), lit(226, 247, 112);
     auto faceColour = [button] { return button->grab().toImage().pixelColor(8, 10); };
 
-    QCOMPARE(button->face(), normalFace);
+    QCOMPARE(button->picture(), PageButtonFace(normalFace));
     QCOMPARE(faceColour(), pale);
 
     QTest::mouseMove(button, QPoint(30, 10));
-    QCOMPARE(button->face(), normalFace + 5);
+    QCOMPARE(button->picture(), PageButtonFace(normalFace + 5));
     QCOMPARE(faceColour(), lit);
     QCOMPARE(QWidget::mouseGrabber(), button);
 
     QTest::mouseMove(button, QPoint(60, 21)); // the edges count as inside
-    QCOMPARE(button->face(), normalFace + 5);
+    QCOMPARE(button->picture(), PageButtonFace(normalFace + 5));
     QTest::mouseMove(button, QPoint(0, 0));
-    QCOMPARE(button->face(), normalFace + 5);
+    QCOMPARE(button->picture(), PageButtonFace(normalFace + 5));
 
     QTest::mouseMove(button, QPoint(61, 10));
-    QCOMPARE(button->face(), normalFace);
+    QCOMPARE(button->picture(), PageButtonFace(normalFace));
     QCOMPARE(faceColour(), pale);
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
 
     QTest::mouseMove(button, QPoint(20, 5));
-    QCOMPARE(button->face(), normalFace + 5);
+    QCOMPARE(button->picture(), PageButtonFace(normalFace + 5));
     QTest::mouseMove(button, QPoint(20, 22));
-    QCOMPARE(button->face(), normalFace);
+    QCOMPARE(button->picture(), PageButtonFace(normalFace));
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
 }
 
 void TestShowForm::highlightMovesFromOneButtonToTheNext()
 {
     showForm();
-    auto *first = find<PageButton>("Picture2");
-    auto *previous = find<PageButton>("Picture3");
+    auto *first = find<PressButton>("Picture2");
+    auto *previous = find<PressButton>("Picture3");
 
     QTest::mouseMove(first, QPoint(50, 10));
-    QCOMPARE(first->face(), 6);
+    QCOMPARE(first->picture(), PageButtonFace(6));
     // Picture3 starts 4 pixels to the right; the first move there still reaches Picture2.
     QTest::mouseMove(previous, QPoint(1, 10));
-    QCOMPARE(first->face(), 1);
-    QCOMPARE(previous->face(), 2);
+    QCOMPARE(first->picture(), PageButtonFace(1));
+    QCOMPARE(previous->picture(), PageButtonFace(2));
     QTest::mouseMove(previous, QPoint(3, 10));
-    QCOMPARE(previous->face(), 7);
-    QCOMPARE(first->face(), 1);
+    QCOMPARE(previous->picture(), PageButtonFace(7));
+    QCOMPARE(first->picture(), PageButtonFace(1));
     QCOMPARE(QWidget::mouseGrabber(), previous);
     QTest::mouseMove(previous, QPoint(30, 40));
-    QCOMPARE(previous->face(), 2);
+    QCOMPARE(previous->picture(), PageButtonFace(2));
 }
 
 void TestShowForm::buttonClicksOnlyAnnounce()
 {
+    // The page buttons and the opener announce; the page commands themselves run outside.
     QSignalSpy pages(m_form.get(), &ShowForm::pageCommand);
-    QSignalSpy steps(m_form.get(), &ShowForm::scaleStep);
     QSignalSpy graph(m_form.get(), &ShowForm::graphRequested);
-    QVERIFY(pages.isValid() && steps.isValid() && graph.isValid());
+    QVERIFY(pages.isValid() && graph.isValid());
     logValues({1, 2, 3});
     const SharedState before = m_state;
 
     for (int n = 2; n <= 6; ++n)
         QTest::mouseClick(find(QStringLiteral("Picture%1").arg(n)), Qt::LeftButton);
+    const QList<PageCommand> expected{PageCommand::FirstPage, PageCommand::PreviousPage,
+                                      PageCommand::NewestPage, PageCommand::NextPage,
+                                      PageCommand::NewestPage};
     QCOMPARE(pages.count(), 5);
-    for (int n = 2; n <= 6; ++n)
-        QCOMPARE(pages.at(n - 2).at(0).toInt(), n);
-
-    QTest::mouseClick(find("Image2"), Qt::LeftButton);
-    QTest::mouseClick(find("Image3"), Qt::LeftButton);
-    QCOMPARE(steps.count(), 2);
-    QCOMPARE(steps.at(0).at(0).toInt(), 2);
-    QCOMPARE(steps.at(1).at(0).toInt(), 3);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(pages.at(i).at(0).value<PageCommand>(), expected.at(i));
 
     QTest::mouseClick(find("Image1"), Qt::LeftButton);
     QCOMPARE(graph.count(), 1);
@@ -561,7 +558,6 @@ void TestShowForm::buttonClicksOnlyAnnounce()
     QCOMPARE(m_state.PagePoints, before.PagePoints);
     QCOMPARE(m_state.Browsing, before.Browsing);
     QCOMPARE(m_state.YRange, before.YRange);
-    QCOMPARE(m_form->Combo1()->currentText(), QStringLiteral("400"));
     QCOMPARE(m_form->label(QStringLiteral("Label7_0"))->text(), QStringLiteral("1"));
 }
 
@@ -570,7 +566,7 @@ void TestShowForm::imageButtonPictures()
     showForm();
     auto *smaller = find<PressButton>("Image2");
     auto *larger = find<PressButton>("Image3");
-    QSignalSpy steps(m_form.get(), &ShowForm::scaleStep);
+    QSignalSpy steps(m_form.get(), &ShowForm::fullScaleChosen);
     QCOMPARE(smaller->picture(), ScaleArrowPicture(2));
     QCOMPARE(larger->picture(), ScaleArrowPicture(4));
 
@@ -647,7 +643,7 @@ void TestShowForm::fullScaleCaptions()
 
     QSignalSpy chosen(m_form.get(), &ShowForm::fullScaleChosen);
     m_form->Combo1()->setEditText(entry);
-    m_form->Combo1_Clicktwo();
+    m_form->applyPassedFullScale();
 
     QCOMPARE(m_state.YRange, entry.toInt());
     QStringList shown;
@@ -671,11 +667,11 @@ void TestShowForm::unknownFullScaleTextGives400()
 {
     QFETCH(QString, text);
     m_form->Combo1()->setEditText(QStringLiteral("10"));
-    m_form->Combo1_Clicktwo();
+    m_form->applyPassedFullScale();
     QCOMPARE(m_state.YRange, 10);
 
     m_form->Combo1()->setEditText(text);
-    m_form->Combo1_Clicktwo();
+    m_form->applyPassedFullScale();
     QCOMPARE(m_state.YRange, 400);
     QCOMPARE(m_form->label(QStringLiteral("Label8_0"))->text(), QStringLiteral("400"));
     QCOMPARE(m_form->label(QStringLiteral("Label8_7"))->text(), QStringLiteral("-400"));
@@ -688,7 +684,7 @@ void TestShowForm::fullScaleClickPassesTextOn()
     QSignalSpy chosen(m_form.get(), &ShowForm::fullScaleChosen);
     QVERIFY(chosen.isValid());
     m_form->Combo1()->setEditText(QStringLiteral("300"));
-    m_form->Combo1_Click();
+    m_form->applyFullScale();
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("300"));
     QCOMPARE(m_state.YRange, 400);
@@ -751,9 +747,9 @@ void TestShowForm::chartOneReading()
     QVERIFY(!IsRed(ChartPixel(image, 4, 123)));
     for (int x = 8; x < 407; ++x)
         QVERIFY(!IsRed(ChartPixel(image, x, 98)));
-    QCOMPARE(m_state.PlotPoints[1].No, 1);
-    QCOMPARE(m_state.PlotPoints[1].x, 4);
-    QCOMPARE(m_state.PlotPoints[1].y, 98);
+    QCOMPARE(PlotPage(m_state, kStripChartGeometry).points[1].No, 1);
+    QCOMPARE(PlotPage(m_state, kStripChartGeometry).points[1].x, 4);
+    QCOMPARE(PlotPage(m_state, kStripChartGeometry).points[1].y, 98);
 }
 
 void TestShowForm::chartFullPage()
@@ -794,17 +790,17 @@ void TestShowForm::chartRoundsHalfToEven()
         QVERIFY(top >= 0);
         QCOMPARE(top + bottom, 2 * 122);
     }
-    QCOMPARE(m_state.PlotPoints[1].y, 122);
-    QCOMPARE(m_state.PlotPoints[2].y, 122);
+    QCOMPARE(PlotPage(m_state, kStripChartGeometry).points[1].y, 122);
+    QCOMPARE(PlotPage(m_state, kStripChartGeometry).points[2].y, 122);
 }
 
 void TestShowForm::chartClipsOutOfRangeValues()
 {
     m_form->Combo1()->setEditText(QStringLiteral("10"));
-    m_form->Combo1_Clicktwo();
+    m_form->applyPassedFullScale();
     logValues({0, 25, 0}); // the middle point lands at y = -127
     const QImage image = m_form->Picture1()->grab().toImage();
-    QCOMPARE(m_state.PlotPoints[2].y, -127);
+    QCOMPARE(PlotPage(m_state, kStripChartGeometry).points[2].y, -127);
 
     for (int x = 0; x < 409; ++x)
         QCOMPARE(image.pixel(x, 0), kBlack); // border intact
