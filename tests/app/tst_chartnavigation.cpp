@@ -7,7 +7,9 @@
 #include "ui/common/pressbutton.h"
 #include "ui/graph/graphform.h"
 
+#include <QAbstractButton>
 #include <QScreen>
+#include <QToolButton>
 
 namespace {
 
@@ -95,6 +97,7 @@ private Q_SLOTS:
     void graphWindowIsItsOwnWindow();
     void graphScaleSelectsThePanelEntry();
     void pointAtAReadingAfterPagingBack();
+    void everyPictureButtonSaysItsAction();
 };
 
 void ChartNavigationTest::panelButtonsWithGraphClosed()
@@ -313,6 +316,30 @@ void ChartNavigationTest::pointAtAReadingAfterPagingBack()
     QCOMPARE(f.panelText("Label14"), QStringLiteral("TYPE J"));
     QCOMPARE(f.panelText("Label15"), RecordTimeText(base.addSecs(kPointed)));
     pointAt(f.panel().Picture1(), QPoint(-20, 60));
+}
+
+void ChartNavigationTest::everyPictureButtonSaysItsAction()
+{
+    AppFixture f;
+    f.start();
+    f.app->openGraphWindow();
+    QList<QAbstractButton *> buttons = f.app->mainForm()->findChildren<QAbstractButton *>();
+    buttons << f.app->graphForm()->findChildren<QAbstractButton *>();
+    int pictures = 0;
+    for (QAbstractButton *button : std::as_const(buttons)) {
+        // A text button says it already; the table's corner button is Qt's own.
+        if (!qobject_cast<PressButton *>(button) && !qobject_cast<QToolButton *>(button)) continue;
+        ++pictures;
+        QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
+        QVERIFY2(!button->toolTip().isEmpty() || button->objectName() == "btn_conn",
+                 qPrintable(button->objectName()));
+    }
+    // Five page buttons and three pictures on the panel, seven on the graph window, the four
+    // tool bar buttons and the connect button.
+    QCOMPARE(pictures, 20);
+    for (const char *name : {"Image1", "Image2", "Image3_0"})
+        QVERIFY(
+            !f.bar().findChild<QLabel *>(QString::fromLatin1(name))->accessibleName().isEmpty());
 }
 
 QTEST_MAIN(ChartNavigationTest)

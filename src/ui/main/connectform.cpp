@@ -104,6 +104,13 @@ ConnectForm::ConnectForm(SerialPortService &port, Prompts &prompts, QWidget *par
     m_animation->start();
 
     connect(&m_port, &SerialPortService::deviceLost, this, &ConnectForm::onDeviceLost);
+
+    // What each picture is, for screen readers and UI automation.
+    m_button->setAccessibleName(QStringLiteral("connect or disconnect"));
+    findChild<QLabel *>(QStringLiteral("Image2"))->setAccessibleName(QStringLiteral("meter"));
+    for (QLabel *indicator : m_indicators)
+        indicator->setAccessibleName(QStringLiteral("link indicator"));
+    findChild<QLabel *>(QStringLiteral("Image1"))->setAccessibleName(QStringLiteral("computer"));
 }
 
 QLabel *ConnectForm::label(const QString &objectName) const
