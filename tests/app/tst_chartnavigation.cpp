@@ -90,8 +90,8 @@ class ChartNavigationTest : public QObject
 
 private Q_SLOTS:
     void initTestCase() { g_nextHandler = qInstallMessageHandler(DropPlatformWarnings); }
-    void panelButtonsWithGraphClosed();
-    void panelButtonsWithGraphOpen();
+    void panelButtons_data();
+    void panelButtons();
     void graphButtonsRefreshBoth();
     void pageKeysRunTheSameCommands();
     void graphWindowIsItsOwnWindow();
@@ -100,63 +100,73 @@ private Q_SLOTS:
     void everyPictureButtonSaysItsAction();
 };
 
-void ChartNavigationTest::panelButtonsWithGraphClosed()
+void ChartNavigationTest::panelButtons_data()
 {
+    QTest::addColumn<QString>("graph"); // "never opened", "hidden" or "open"
+    QTest::newRow("graph never opened") << "never opened";
+    QTest::newRow("graph hidden") << "hidden";
+    QTest::newRow("graph open") << "open";
+}
+
+void ChartNavigationTest::panelButtons()
+{
+    QFETCH(QString, graph);
     AppFixture f;
     f.start();
     fillLog(f, 250);
     ShowForm &panel = f.panel();
+    if (graph != QLatin1String("never opened")) {
+        f.app->openGraphWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(f.app->graphForm()));
+        if (graph == QLatin1String("hidden")) f.app->graphForm()->hide();
+    }
+    GraphForm *form = f.app->graphForm();
+    const bool graphFollows = graph == QLatin1String("open");
     PaintCounter strip(panel.Picture1());
-    QCOMPARE(pageNumbers(panel), (QStringList{"201", "250", "300"}));
+    std::unique_ptr<PaintCounter> plot(form ? new PaintCounter(form->Picture1()) : nullptr);
+    const QStringList graphNumbersBefore = form ? pageNumbers(*form) : QStringList();
 
-    int paints = strip.count();
-    QTest::mouseClick(panel.findChild<QWidget *>(QStringLiteral("Picture3")), Qt::LeftButton);
-    QCOMPARE(f.app->state().PageStart, 101);
-    QVERIFY(f.app->state().Browsing);
-    QCOMPARE(pageNumbers(panel), (QStringList{"101", "150", "200"}));
-    QVERIFY(strip.count() > paints);
-    QVERIFY(!f.app->graphForm()); // nothing opened or drawn for the graph
-
-    // Previous to page 1, then the first-page button's condition holds but the previous
-    // button's no longer does: nothing changes, nothing is redrawn.
-    QTest::mouseClick(panel.findChild<QWidget *>(QStringLiteral("Picture3")), Qt::LeftButton);
-    QCOMPARE(pageNumbers(panel), (QStringList{"1", "50", "100"}));
-    panel.label(QStringLiteral("Label7_1"))->setText(QStringLiteral("marker"));
-    paints = strip.count();
-    QTest::mouseClick(panel.findChild<QWidget *>(QStringLiteral("Picture3")), Qt::LeftButton);
-    QCOMPARE(strip.count(), paints);
-    QCOMPARE(panel.label(QStringLiteral("Label7_1"))->text(), QStringLiteral("marker"));
-
-    QTest::mouseClick(panel.findChild<QWidget *>(QStringLiteral("Picture6")), Qt::LeftButton);
-    QCOMPARE(pageNumbers(panel), (QStringList{"201", "250", "300"}));
-    QCOMPARE(f.app->state().PagePoints, 50);
-    QVERIFY(!f.app->state().Browsing);
-}
-
-void ChartNavigationTest::panelButtonsWithGraphOpen()
-{
-    AppFixture f;
-    f.start();
-    fillLog(f, 250);
-    f.app->openGraphWindow();
-    GraphForm *graph = f.app->graphForm();
-    QVERIFY(QTest::qWaitForWindowExposed(graph));
-    PaintCounter plot(graph->Picture1());
-    int paints = plot.count();
-
-    QTest::mouseClick(f.panel().findChild<QWidget *>(QStringLiteral("Picture2")), Qt::LeftButton);
-    QCOMPARE(pageNumbers(f.panel()), (QStringList{"1", "50", "100"}));
-    QCOMPARE(pageNumbers(*graph), (QStringList{"1", "50", "100"}));
-    QVERIFY(plot.count() > paints);
-    // Reading 100 (value 10.0) plotted at position 100 on both charts.
-    QVERIFY(RedAt(graph->Picture1(), 700, ChartPointY(10.0, 400, kGraphGeometry)));
-    QVERIFY(RedAt(f.panel().Picture1(), 400, ChartPointY(10.0, 400, kStripChartGeometry)));
-
-    // A command that cannot run leaves both windows alone.
-    paints = plot.count();
-    QTest::mouseClick(f.panel().findChild<QWidget *>(QStringLiteral("Picture3")), Qt::LeftButton);
-    QCOMPARE(plot.count(), paints);
-    QCOMPARE(f.app->state().PageStart, 1);
+    struct Step
+    {
+        const char *button;
+        bool runs;
+        int start;
+        int points;
+        bool browsing;
+    };
+    const Step steps[] = {
+        {"Picture5", false, 201, 50, false}, // no later page
+        {"Picture2", true, 1, 100, true},    {"Picture3", false, 1, 100, true},
+        {"Picture5", true, 101, 100, true},  {"Picture5", true, 201, 50, false},
+        {"Picture3", true, 101, 100, true},  {"Picture4", true, 201, 50, false},
+        {"Picture3", true, 101, 100, true},  {"Picture6", true, 201, 50, false},
+    };
+    for (const Step &step : steps) {
+        const int stripBefore = strip.count();
+        const int plotBefore = plot ? plot->count() : 0;
+        const QStringList panelBefore = pageNumbers(panel);
+        QTest::mouseClick(panel.findChild<QWidget *>(QString::fromLatin1(step.button)),
+                          Qt::LeftButton);
+        const SharedState &s = f.app->state();
+        QCOMPARE(s.PageStart, step.start);
+        QCOMPARE(s.PagePoints, step.points);
+        QCOMPARE(s.Browsing, step.browsing);
+        const QStringList numbers{QString::number(step.start), QString::number(step.start + 49),
+                                  QString::number(step.start + 99)};
+        QCOMPARE(pageNumbers(panel), step.runs ? numbers : panelBefore);
+        QCOMPARE(strip.count() > stripBefore, step.runs);
+        if (!form) continue;
+        QCOMPARE(plot->count() > plotBefore, step.runs && graphFollows);
+        if (graphFollows && step.runs) QCOMPARE(pageNumbers(*form), numbers);
+        if (!graphFollows) QCOMPARE(pageNumbers(*form), graphNumbersBefore);
+    }
+    QCOMPARE(bool(f.app->graphForm()), graph != QLatin1String("never opened"));
+    if (graphFollows) {
+        // Reading 200 (value 20.0) plotted at position 100 of page 101..200 on both charts.
+        QTest::mouseClick(panel.findChild<QWidget *>(QStringLiteral("Picture3")), Qt::LeftButton);
+        QVERIFY(RedAt(form->Picture1(), 700, ChartPointY(20.0, 400, kGraphGeometry)));
+        QVERIFY(RedAt(panel.Picture1(), 400, ChartPointY(20.0, 400, kStripChartGeometry)));
+    }
 }
 
 void ChartNavigationTest::graphButtonsRefreshBoth()
