@@ -154,9 +154,15 @@ void ChartNavigationTest::panelButtons()
         const QStringList numbers{QString::number(step.start), QString::number(step.start + 49),
                                   QString::number(step.start + 99)};
         QCOMPARE(pageNumbers(panel), step.runs ? numbers : panelBefore);
-        QCOMPARE(strip.count() > stripBefore, step.runs);
+        if (step.runs)
+            QTRY_VERIFY(strip.count() > stripBefore);
+        else
+            QCOMPARE(strip.count(), stripBefore);
         if (!form) continue;
-        QCOMPARE(plot->count() > plotBefore, step.runs && graphFollows);
+        if (step.runs && graphFollows)
+            QTRY_VERIFY(plot->count() > plotBefore);
+        else
+            QCOMPARE(plot->count(), plotBefore);
         if (graphFollows && step.runs) QCOMPARE(pageNumbers(*form), numbers);
         if (!graphFollows) QCOMPARE(pageNumbers(*form), graphNumbersBefore);
     }
@@ -205,8 +211,8 @@ void ChartNavigationTest::graphButtonsRefreshBoth()
                                   QString::number(step.start + 99)};
         QCOMPARE(pageNumbers(f.panel()), numbers);
         QCOMPARE(pageNumbers(*graph), numbers);
-        QVERIFY2(strip.count() > stripBefore, step.button);
-        QVERIFY2(plot.count() > plotBefore, step.button);
+        QTRY_VERIFY2(strip.count() > stripBefore, step.button);
+        QTRY_VERIFY2(plot.count() > plotBefore, step.button);
     }
 
     // Next page from the newest page cannot run: nothing is redrawn anywhere.

@@ -887,11 +887,11 @@ void TestShowForm::chartPaintedReadingByReadingEqualsAtOnce()
     showForm();
     PaintCounter paints(m_form->Picture1());
     for (int i = 1; i <= 100; ++i) {
+        const int before = paints.count();
         m_state.appendRecord()->Value = (i * 37 % 90) - 45.0;
         FollowNewestPage(m_state);
         m_form->RedrawStripChart();
-        const int before = paints.count();
-        QVERIFY(before > 0);
+        QTRY_VERIFY(paints.count() > before); // painted on screen after every reading
     }
     const QImage incremental = chartOnScreen();
     QVERIFY(!incremental.isNull());
