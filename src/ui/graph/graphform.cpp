@@ -6,7 +6,6 @@
 #include "core/fullscale.h"
 #include "ui/common/buttonartwork.h"
 #include "ui/common/chartview.h"
-#include "ui/common/cursorline.h"
 #include "ui/common/fullscalecombo.h"
 #include "ui/common/labeltable.h"
 #include "ui/common/pressbutton.h"

@@ -112,8 +112,7 @@ const std::array kPageButtons{
     PageButtonEntry{"Picture6", 376, "last page", "newest page", PageCommand::NewestPage},
 };
 
-// The opener and the step buttons: pictures at rest and while pressed (the graph button has
-// no pressed look), and what they say to a screen reader.
+// The graph opener and the two full-scale step buttons, and what they say to a screen reader.
 struct ImageButtonEntry
 {
     const char *name;
@@ -301,6 +300,7 @@ void ShowForm::buildChartArea()
     m_chart->setReadoutBoxes(kStripReadoutBoxes, {m_dataBox});
     connect(m_chart, &ChartView::readoutChanged, this, &ShowForm::showReading);
 
+    // At rest and while pressed; the opener has no pressed look.
     const std::array<std::pair<QImage, QImage>, 3> pictures{{
         {MagnifierPicture(), QImage()},
         {ScaleArrowPicture(2), ScaleArrowPicture(3)},
