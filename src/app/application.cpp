@@ -4,6 +4,7 @@
 #include "core/textreport.h"
 #include "core/usertexts.h"
 #include "link/portnames.h"
+#include "ui/common/fullscalecombo.h"
 #include "ui/graph/graphform.h"
 #include "ui/main/connectform.h"
 #include "ui/main/mainform.h"
@@ -56,6 +57,8 @@ void Application::start()
     connect(m_show, &ShowForm::storedReadingsRequested, &m_link, &MeterLink::requestStoredReadings);
     connect(m_show, &ShowForm::fullScaleChosen, this, &Application::passFullScaleToGraph);
     connect(m_show, &ShowForm::graphRequested, this, &Application::openGraphWindow);
+    connect(m_show, &ShowForm::pageCommand, this,
+            [this](PageCommand command) { runPageCommand(command, PageCommandFrom::Panel); });
     connect(m_main, &MainForm::closing, this, &Application::shutdown);
 
     m_main->show();
@@ -115,7 +118,7 @@ void Application::acceptFrame(const MeterFrame &frame)
     if (!outcome) return;
 
     m_data->addReading(m_state.DataCount, outcome->row);
-    m_show->showReading(outcome->panel);
+    m_show->showLiveReading(outcome->panel);
     if (outcome->pageFollowed) refreshPageLabelsAndCharts();
 
     if (outcome->logFull) {
@@ -131,11 +134,11 @@ void Application::acceptFrame(const MeterFrame &frame)
     }
 }
 
-void Application::refreshPageLabelsAndCharts()
+void Application::refreshPageLabelsAndCharts(bool graphAlways)
 {
     m_show->setPageLabels(m_state.PageStart);
     m_show->RedrawStripChart();
-    if (graphShown()) {
+    if (m_graph && (graphAlways || graphShown())) {
         m_graph->setPageLabels(m_state.PageStart);
         m_graph->RedrawGraph();
     }
@@ -179,23 +182,37 @@ void Application::shutdown()
 void Application::openGraphWindow()
 {
     if (!m_graph) {
-        m_graph = new GraphForm(m_state, m_main); // a child window stays off the task bar
+        // A top-level window of its own, so it can go behind the main window; the main window
+        // still closes it (shutdown) and the application deletes it.
+        m_graph = new GraphForm(m_state);
         connect(m_graph, &GraphForm::fullScaleChosen, this, &Application::passFullScaleToPanel);
+        connect(m_graph, &GraphForm::pageCommand, this,
+                [this](PageCommand command) { runPageCommand(command, PageCommandFrom::Graph); });
+        m_graph->showCentered(m_main);
+    } else {
+        m_graph->show();
+        m_graph->raise();
+        m_graph->activateWindow();
     }
-    m_graph->showCentered();
-    m_graph->Combo1()->setEditText(m_show->Combo1()->currentText());
+    ShowFullScaleText(m_graph->Combo1(), m_show->Combo1()->currentText());
     m_graph->SetGraphScale(m_graph->Combo1()->currentText());
+}
+
+void Application::runPageCommand(PageCommand command, PageCommandFrom from)
+{
+    if (!RunPageCommand(m_state, command)) return;
+    refreshPageLabelsAndCharts(from == PageCommandFrom::Graph);
 }
 
 void Application::passFullScaleToGraph(const QString &text)
 {
     if (!graphShown()) return;
-    m_graph->Combo1()->setEditText(text);
-    m_graph->Combo1_Clicktwo();
+    ShowFullScaleText(m_graph->Combo1(), text);
+    m_graph->applyPassedFullScale();
 }
 
 void Application::passFullScaleToPanel(const QString &text)
 {
-    m_show->Combo1()->setEditText(text);
-    m_show->Combo1_Clicktwo();
+    ShowFullScaleText(m_show->Combo1(), text);
+    m_show->applyPassedFullScale();
 }

@@ -46,8 +46,19 @@ public:
     // charts; a frame that fills the log starts the log-full prompt.
     void acceptFrame(const MeterFrame &frame);
 
-    // The live panel's graph button.
+    // The live panel's graph button: the graph window is made (and centred) the first time;
+    // later it is shown and activated where the user left it.
     void openGraphWindow();
+
+    // A page command of either window; one whose condition fails changes and redraws nothing.
+    // The live panel's commands refresh the graph only while it is shown, the graph window's
+    // always refresh both.
+    enum class PageCommandFrom
+    {
+        Panel,
+        Graph
+    };
+    void runPageCommand(PageCommand command, PageCommandFrom from);
 
     // Save dialog and report; a failure is told to the user and never counts as written.
     SaveResult WriteTextReport(const QString &title);
@@ -72,7 +83,8 @@ private:
     void disconnectPort();
     void showOnline();
     void showOffline();
-    void refreshPageLabelsAndCharts();
+    // Page numbers and charts after a page change: the panel's, then the graph's.
+    void refreshPageLabelsAndCharts(bool graphAlways = false);
     void clearFullLog();
     void passFullScaleToGraph(const QString &text);
     void passFullScaleToPanel(const QString &text);

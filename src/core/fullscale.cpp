@@ -73,3 +73,8 @@ std::optional<QString> NextLargerFullScale(const QString &text)
     if (index == 0) return std::nullopt;
     return entries.at(index - 1);
 }
+
+std::optional<QString> StepFullScale(const QString &text, ScaleStep step)
+{
+    return step == ScaleStep::Smaller ? NextSmallerFullScale(text) : NextLargerFullScale(text);
+}

@@ -28,3 +28,11 @@ QStringList GraphAxisCaptions(int fullScale, const QLocale &locale = QLocale());
 // the text is the last entry that way. A text matching no entry is returned unchanged.
 std::optional<QString> NextSmallerFullScale(const QString &text);
 std::optional<QString> NextLargerFullScale(const QString &text);
+
+// The full-scale step buttons of both windows.
+enum class ScaleStep
+{
+    Smaller,
+    Larger
+};
+std::optional<QString> StepFullScale(const QString &text, ScaleStep step);

@@ -1,6 +1,7 @@
 // One frame's road through the program: gate, log, table, panel, charts, the full log and
 // the report offered at shutdown.
 #include "appfixture.h"
+#include "core/chartmath.h"
 #include "core/readingrules.h"
 #include "core/texts.h"
 #include "scenarios.h"
@@ -298,7 +299,7 @@ void ReceiveCycleTest::fullScalePassesBetweenWindows()
 
         // Graph closed: only the strip chart changes.
         f.panel().Combo1()->setEditText("10");
-        f.panel().Combo1_Click();
+        f.panel().applyFullScale();
         QCOMPARE(f.app->state().YRange, 10);
         QCOMPARE(f.panelText("Label8_1"), sevenHalf);
         QVERIFY(!f.app->graphForm());
@@ -313,7 +314,7 @@ void ReceiveCycleTest::fullScalePassesBetweenWindows()
         // Panel -> graph, without coming back.
         panelOut.clear();
         f.panel().Combo1()->setEditText("4000");
-        f.panel().Combo1_Click();
+        f.panel().applyFullScale();
         QCOMPARE(panelOut.count(), 1);
         QCOMPARE(graphOut.count(), 0);
         QCOMPARE(graph->Combo1()->currentText(), QStringLiteral("4000"));
@@ -322,7 +323,7 @@ void ReceiveCycleTest::fullScalePassesBetweenWindows()
 
         // Graph -> panel, without coming back.
         graph->Combo1()->setEditText("20");
-        graph->Combo1_Click();
+        graph->applyFullScale();
         QCOMPARE(graphOut.count(), 1);
         QCOMPARE(panelOut.count(), 1);
         QCOMPARE(f.panel().Combo1()->currentText(), QStringLiteral("20"));
@@ -332,12 +333,12 @@ void ReceiveCycleTest::fullScalePassesBetweenWindows()
 
         // A text that is no number gives the 400 scale in both, never a division by zero.
         graph->Combo1()->setEditText("abc");
-        graph->Combo1_Click();
+        graph->applyFullScale();
         QCOMPARE(f.app->state().YRange, 400);
         QCOMPARE(graph->label("Label8_0")->text(), QStringLiteral("400"));
         QCOMPARE(f.panelText("Label8_0"), QStringLiteral("400"));
         f.panel().Combo1()->setEditText("0");
-        f.panel().Combo1_Click();
+        f.panel().applyFullScale();
         QCOMPARE(f.app->state().YRange, 400);
         QCOMPARE(graph->label("Label8_0")->text(), QStringLiteral("400"));
 
@@ -345,7 +346,7 @@ void ReceiveCycleTest::fullScalePassesBetweenWindows()
         graph->close();
         QTRY_VERIFY(!f.app->graphForm());
         f.panel().Combo1()->setEditText("100");
-        f.panel().Combo1_Click();
+        f.panel().applyFullScale();
         QCOMPARE(f.app->state().YRange, 100);
     }
     QLocale::setDefault(QLocale::c());
@@ -369,7 +370,7 @@ void ReceiveCycleTest::openerWhileBrowsing()
     QCOMPARE(graph->label("numlabel1_2")->text(), QStringLiteral("100"));
     const QImage plot = graph->Picture1()->grab().toImage();
     QCOMPARE(QColor(plot.pixel(1 + 7, 1 + 31)), QColor(255, 0, 0));
-    QCOMPARE(s.PlotPoints[1].No, 101);
+    QCOMPARE(CurrentChartPage(s).readingAt(1), 101);
 }
 
 void ReceiveCycleTest::logFullYesWritesAndClears()

@@ -1,8 +1,10 @@
-// Draws one chart page (axis, dotted grid, ticks, the page's readings) for either chart.
+// Draws the two parts of a chart for either geometry: the static frame (background, border,
+// zero axis, dotted grid, ticks), made once as an image, and one page of readings on top.
 #pragma once
 
 #include "core/chartmath.h"
 
+#include <QImage>
 #include <QRgb>
 
 class QPainter;
@@ -10,7 +12,9 @@ class QPainter;
 inline constexpr QRgb kChartBackground = 0xffe0e0e0; // (224, 224, 224)
 inline constexpr QRgb kChartGrid = 0xffc0c0c0;       // (192, 192, 192)
 
-// The painter's origin is the top left of the drawing area and it clips to the area. The
-// background is already filled. Fills PlotPoints 1..PagePoints as a side effect, since the
-// cursor readouts read them.
-void PaintChart(QPainter &painter, SharedState &state, const ChartGeometry &geometry);
+// The whole chart widget without readings: the drawing area with a flat border of this width.
+QImage ChartFrameImage(const ChartGeometry &geometry, int border);
+
+// The page's dots and lines. The painter's origin is the top left of the drawing area and it
+// clips to the area.
+void PaintChartPage(QPainter &painter, const ChartPlot &plot);

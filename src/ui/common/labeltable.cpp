@@ -1,5 +1,7 @@
 #include "labeltable.h"
 
+#include "core/chartmath.h"
+
 QLabel *MakeLabel(QWidget *parent, const LabelSpec &entry)
 {
     auto *label = new QLabel(parent);
@@ -33,4 +35,11 @@ void MakeLabels(QWidget *parent, std::span<const LabelSpec> entries)
 {
     for (const LabelSpec &entry : entries)
         MakeLabel(parent, entry);
+}
+
+void SetPageNumbers(const std::array<QLabel *, 3> &labels, int pageStart)
+{
+    const std::array<int, 3> numbers = PageNumbers(pageStart);
+    for (std::size_t k = 0; k < labels.size(); ++k)
+        labels[k]->setText(QString::number(numbers[k]));
 }

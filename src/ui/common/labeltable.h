@@ -3,6 +3,7 @@
 
 #include "uifonts.h"
 
+#include <array>
 #include <QColor>
 #include <QLabel>
 #include <span>
@@ -23,3 +24,6 @@ struct LabelSpec
 
 QLabel *MakeLabel(QWidget *parent, const LabelSpec &entry);
 void MakeLabels(QWidget *parent, std::span<const LabelSpec> entries);
+
+// The three numbers under a chart: the page start, +49 and +99.
+void SetPageNumbers(const std::array<QLabel *, 3> &labels, int pageStart);

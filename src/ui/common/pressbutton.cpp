@@ -3,12 +3,49 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-PressButton::PressButton(const QImage &raised, const QImage &pressed, bool border, QWidget *parent)
-    : QWidget(parent), m_raised(raised), m_pressed(pressed), m_border(border)
+PressButton::PressButton(QWidget *parent) : QAbstractButton(parent)
 {
+    // Clicked with the mouse, or pressed through the accessibility interface.
+    setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    const int frame = m_border ? 2 : 0;
-    setFixedSize(m_raised.width() + frame, m_raised.height() + frame);
+}
+
+void PressButton::setPictures(const QImage &raised, const QImage &pressed)
+{
+    m_raised = raised;
+    m_pressed = pressed;
+    update();
+}
+
+void PressButton::setPicture(const QPixmap &picture)
+{
+    const QImage image = picture.toImage();
+    setPictures(image, image);
+}
+
+void PressButton::setLitPicture(const QImage &lit)
+{
+    m_litPicture = lit;
+    setMouseTracking(!lit.isNull()); // moves without a button held must be reported too
+}
+
+void PressButton::setFramed(bool framed)
+{
+    m_framed = framed;
+    update();
+}
+
+const QImage &PressButton::picture() const
+{
+    if (m_showsPressed && !m_pressed.isNull()) return m_pressed;
+    if (m_lit) return m_litPicture;
+    return m_raised;
+}
+
+QSize PressButton::sizeHint() const
+{
+    if (m_raised.isNull()) return {16, 16};
+    return m_raised.size() + QSize(2 * frameWidth(), 2 * frameWidth());
 }
 
 void PressButton::setShowsPressed(bool pressed)
@@ -18,21 +55,27 @@ void PressButton::setShowsPressed(bool pressed)
     update();
 }
 
+void PressButton::setLit(bool lit)
+{
+    if (lit == m_lit) return;
+    m_lit = lit;
+    update();
+}
+
 void PressButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const int inset = m_border ? 1 : 0;
-    if (m_border) {
+    if (m_framed) {
         painter.setPen(Qt::black);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(0, 0, width() - 1, height() - 1);
     }
-    painter.drawImage(inset, inset, picture());
+    painter.drawImage(frameWidth(), frameWidth(), picture());
 }
 
 void PressButton::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) m_leftHeld = true;
+    m_leftHeld = event->button() == Qt::LeftButton;
     setShowsPressed(true);
     event->accept();
 }
@@ -41,10 +84,24 @@ void PressButton::mouseReleaseEvent(QMouseEvent *event)
 {
     // The press grabbed the mouse, so the release arrives here even off the button; only a
     // release over it completes a click.
-    setShowsPressed(false);
     event->accept();
+    if (event->buttons() == Qt::NoButton) setShowsPressed(false);
     if (event->button() != Qt::LeftButton) return;
     const bool wasHeld = m_leftHeld;
     m_leftHeld = false;
-    if (wasHeld && rect().contains(event->position().toPoint())) Q_EMIT clicked();
+    setShowsPressed(false);
+    if (wasHeld && rect().contains(event->position().toPoint())) click();
+}
+
+void PressButton::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (m_litPicture.isNull()) return;
+    // Holding the mouse makes the move that leaves the button reach it, however fast the
+    // pointer goes.
+    if (mouseGrabber() != this) grabMouse();
+    const QPointF p = event->position();
+    const bool over = p.x() >= 0 && p.x() <= width() && p.y() >= 0 && p.y() <= height();
+    setLit(over);
+    if (!over) releaseMouse();
 }

@@ -1,36 +1,49 @@
-// A picture button: a raised picture, and a pressed one while any mouse button is held down on
-// it (kept until the release, wherever the pointer has gone), with a pointing-hand pointer.
+// The one picture button of every window: a raised picture, a pressed one while any mouse
+// button is held down on it (kept until the release, wherever the pointer has gone), and
+// optionally a lit one while the pointer is over it. Only a left press and release on the
+// button is a click.
 #pragma once
 
+#include <QAbstractButton>
 #include <QImage>
-#include <QWidget>
 
-class PressButton : public QWidget
+class PressButton : public QAbstractButton
 {
     Q_OBJECT
 public:
-    // With a border the button is the picture plus a flat one-pixel black frame around it.
-    PressButton(const QImage &raised, const QImage &pressed, bool border,
-                QWidget *parent = nullptr);
+    explicit PressButton(QWidget *parent = nullptr);
+
+    // A null pressed picture: no pressed look.
+    void setPictures(const QImage &raised, const QImage &pressed);
+    // The same picture at rest and pressed (a button whose picture tells its state instead).
+    void setPicture(const QPixmap &picture);
+    // Lit while the pointer is over the button: the button holds the mouse while lit, so the
+    // first move reported outside puts it back; the edges count as inside.
+    void setLitPicture(const QImage &lit);
+    // A flat one-pixel black frame around the picture; the button grows by it.
+    void setFramed(bool framed);
 
     bool showsPressed() const { return m_showsPressed; }
-    const QImage &picture() const { return m_showsPressed ? m_pressed : m_raised; }
-
-Q_SIGNALS:
-    // A left press and release on the button; a release off the button is no click.
-    void clicked();
+    bool isLit() const { return m_lit; }
+    const QImage &picture() const;
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     void setShowsPressed(bool pressed);
+    void setLit(bool lit);
+    int frameWidth() const { return m_framed ? 1 : 0; }
 
     QImage m_raised;
     QImage m_pressed;
-    bool m_border = false;
+    QImage m_litPicture;
+    bool m_framed = false;
     bool m_showsPressed = false;
+    bool m_lit = false;
     bool m_leftHeld = false;
 };

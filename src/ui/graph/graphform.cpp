@@ -1,17 +1,19 @@
 #include "graphform.h"
 
 #include "graphartwork.h"
-#include "graphcursorline.h"
-#include "graphplot.h"
 
+#include "core/chartmath.h"
 #include "core/fullscale.h"
 #include "ui/common/buttonartwork.h"
+#include "ui/common/chartview.h"
+#include "ui/common/fullscalecombo.h"
 #include "ui/common/labeltable.h"
 #include "ui/common/pressbutton.h"
 #include "ui/common/uifonts.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -56,22 +58,38 @@ struct PageButtonEntry
     const char *name;
     int left;
     int raisedPicture;
-    GraphForm::PageCommand command;
+    PageCommand command;
+    const char *accessibleName;
 };
 
 const PageButtonEntry kPageButtons[] = {
-    {"imgbtnfirst", 152, 1, GraphForm::FirstPage},
-    {"imgbtnleft", 224, 2, GraphForm::PreviousPage},
-    {"imgbtncenter", 296, 3, GraphForm::NewestPage},
-    {"imgbtnright", 368, 4, GraphForm::NextPage},
-    {"imgbtnend", 440, 5, GraphForm::NewestPage},
+    {"imgbtnfirst", 152, 1, PageCommand::FirstPage, "first page"},
+    {"imgbtnleft", 224, 2, PageCommand::PreviousPage, "previous page"},
+    {"imgbtncenter", 296, 3, PageCommand::NewestPage, "newest page"},
+    {"imgbtnright", 368, 4, PageCommand::NextPage, "next page"},
+    {"imgbtnend", 440, 5, PageCommand::NewestPage, "newest page"},
 };
 constexpr int kPageButtonTop = 13;
+
+struct StepButtonEntry
+{
+    const char *name;
+    int top;
+    int raisedPicture;
+    int pressedPicture;
+    ScaleStep step;
+    const char *accessibleName;
+};
+const StepButtonEntry kStepButtons[] = {
+    {"Image2", 240, 2, 3, ScaleStep::Smaller, "smaller full scale"},
+    {"Image3", 296, 4, 1, ScaleStep::Larger, "larger full scale"},
+};
+constexpr int kStepButtonLeft = 768;
 
 } // namespace
 
 GraphForm::GraphForm(SharedState &state, QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       m_state(state)
 {
@@ -85,53 +103,59 @@ GraphForm::GraphForm(SharedState &state, QWidget *parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    m_plot = new GraphPlot(m_state, this);
+    m_plot = new ChartView(m_state, kGraphGeometry, this);
     m_plot->move(56, 40);
 
-    m_combo = new QComboBox(this);
-    m_combo->setObjectName(QStringLiteral("Combo1"));
-    m_combo->setEditable(true);
-    // Typed texts are full-scales to apply, not new list entries, and are never completed.
-    m_combo->setInsertPolicy(QComboBox::NoInsert);
-    m_combo->setCompleter(nullptr);
-    m_combo->setFont(MakeFont(kControlFont));
-    m_combo->setGeometry(56, 13, 73, 21);
-    m_combo->addItems(FullScaleEntries());
-    m_combo->setCurrentIndex(m_combo->findText(QString::number(kDefaultFullScale)));
+    m_combo = MakeFullScaleCombo(this, QRect(56, 13, 73, 21));
     // Only a pick from the list is a user's choice; texts set by code do not come here.
-    connect(m_combo, &QComboBox::activated, this, [this] { Combo1_Click(); });
+    connect(m_combo, &QComboBox::activated, this, &GraphForm::applyFullScale);
 
     buildLabels();
     buildButtons();
     buildReadout();
+    // The plot has the focus first, so the page keys work from the start.
+    setTabOrder(m_plot, m_combo);
+    m_plot->setFocus();
 }
 
 void GraphForm::buildLabels()
 {
     MakeLabels(this, kLabels);
+    for (int k = 0; k < 8; ++k) {
+        m_axisLabels[std::size_t(k)] = label(QStringLiteral("Label8_%1").arg(k));
+        m_axisLabels[std::size_t(8 + k)] = label(QStringLiteral("Label8_%1").arg(9 + k));
+    }
+    for (int k = 0; k < 3; ++k)
+        m_pageLabels[std::size_t(k)] = label(QStringLiteral("numlabel1_%1").arg(k));
 }
 
 void GraphForm::buildButtons()
 {
     for (const PageButtonEntry &entry : kPageButtons) {
-        auto *button = new PressButton(PageButtonFace(entry.raisedPicture),
-                                       PageButtonFace(entry.raisedPicture + 5), false, this);
+        auto *button = new PressButton(this);
+        button->setPictures(PageButtonFace(entry.raisedPicture),
+                            PageButtonFace(entry.raisedPicture + 5));
         button->setObjectName(QString::fromLatin1(entry.name));
-        button->move(entry.left, kPageButtonTop);
-        const int command = entry.command;
+        button->setAccessibleName(QString::fromLatin1(entry.accessibleName));
+        button->setToolTip(QString::fromLatin1(entry.accessibleName));
+        button->setGeometry(QRect(QPoint(entry.left, kPageButtonTop), button->sizeHint()));
+        const PageCommand command = entry.command;
         connect(button, &PressButton::clicked, this,
                 [this, command] { Q_EMIT pageCommand(command); });
     }
 
-    auto *smaller = new PressButton(ScaleArrowPicture(2), ScaleArrowPicture(3), true, this);
-    smaller->setObjectName(QStringLiteral("Image2"));
-    smaller->move(768, 240);
-    connect(smaller, &PressButton::clicked, this, [this] { Q_EMIT scaleStep(SmallerScale); });
-
-    auto *larger = new PressButton(ScaleArrowPicture(4), ScaleArrowPicture(1), true, this);
-    larger->setObjectName(QStringLiteral("Image3"));
-    larger->move(768, 296);
-    connect(larger, &PressButton::clicked, this, [this] { Q_EMIT scaleStep(LargerScale); });
+    for (const StepButtonEntry &entry : kStepButtons) {
+        auto *button = new PressButton(this);
+        button->setPictures(ScaleArrowPicture(entry.raisedPicture),
+                            ScaleArrowPicture(entry.pressedPicture));
+        button->setFramed(true);
+        button->setObjectName(QString::fromLatin1(entry.name));
+        button->setAccessibleName(QString::fromLatin1(entry.accessibleName));
+        button->setToolTip(QString::fromLatin1(entry.accessibleName));
+        button->setGeometry(QRect(QPoint(kStepButtonLeft, entry.top), button->sizeHint()));
+        const ScaleStep step = entry.step;
+        connect(button, &PressButton::clicked, this, [this, step] { stepFullScale(step); });
+    }
 
     auto *print = new QPushButton(QStringLiteral("Print"), this);
     print->setObjectName(QStringLiteral("Command1"));
@@ -144,11 +168,7 @@ void GraphForm::buildButtons()
 void GraphForm::buildReadout()
 {
     QWidget *area = m_plot->drawingArea();
-    // Made first so the boxes stand above the line and stay readable where they cross it.
-    auto *line = new GraphCursorLine(area);
-    line->setObjectName(QStringLiteral("Line1"));
-    line->moveToX(424);
-    line->hide();
+    m_plot->makeCursorLine(QColor(0, 0, 255), 496, 424);
 
     const QColor menu = QApplication::palette("QMenu").color(QPalette::Window);
     const QColor window = QApplication::palette().color(QPalette::Base);
@@ -160,15 +180,15 @@ void GraphForm::buildReadout()
         {"Label3", 296, 468, 211, 26, "0000", kReadoutFont, black, kLeft, false,
          QColor(255, 255, 255), false, true},
     };
-    for (const LabelSpec &entry : readout) {
-        QLabel *box = MakeLabel(area, entry);
-        box->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    for (std::size_t i = 0; i < m_readout.size(); ++i)
+        m_readout[i] = MakeLabel(area, readout[i]);
+    m_plot->setReadoutBoxes(kGraphReadoutBoxes, {m_readout[0], m_readout[1], m_readout[2]});
+    connect(m_plot, &ChartView::readoutChanged, this, &GraphForm::showReading);
 }
 
-void GraphForm::showCentered()
+void GraphForm::showCentered(const QWidget *over)
 {
-    QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    QScreen *screen = over ? over->screen() : this->screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (screen) {
         // A window's position is that of its frame.
@@ -200,28 +220,22 @@ void GraphForm::SetGraphScale(const QString &text)
 {
     m_state.YRange = GraphFullScaleForText(text);
     const QStringList captions = GraphAxisCaptions(m_state.YRange);
-    // captions: elements 0..7, then 9..16.
-    for (int k = 0; k < 8; ++k) {
-        const int top = k;
-        const int bottom = 16 - k;
-        if (QLabel *l = label(QStringLiteral("Label8_%1").arg(top))) l->setText(captions.value(k));
-        if (QLabel *l = label(QStringLiteral("Label8_%1").arg(bottom)))
-            l->setText(captions.value(15 - k));
-    }
+    for (std::size_t k = 0; k < m_axisLabels.size(); ++k)
+        m_axisLabels[k]->setText(captions.value(int(k)));
 }
 
 void GraphForm::RedrawGraph()
 {
-    m_plot->update();
+    m_plot->redraw();
 }
 
-void GraphForm::Combo1_Clicktwo()
+void GraphForm::applyPassedFullScale()
 {
     SetGraphScale(m_combo->currentText());
     RedrawGraph();
 }
 
-void GraphForm::Combo1_Click()
+void GraphForm::applyFullScale()
 {
     const QString text = m_combo->currentText();
     SetGraphScale(text);
@@ -229,9 +243,38 @@ void GraphForm::Combo1_Click()
     Q_EMIT fullScaleChosen(text);
 }
 
+void GraphForm::stepFullScale(ScaleStep step)
+{
+    const std::optional<QString> next = StepFullScale(m_combo->currentText(), step);
+    if (!next) return;
+    if (*next != m_combo->currentText()) ShowFullScaleText(m_combo, *next);
+    applyFullScale();
+}
+
 void GraphForm::setPageLabels(int pageStart)
 {
-    label(QStringLiteral("numlabel1_0"))->setText(QString::number(pageStart));
-    label(QStringLiteral("numlabel1_1"))->setText(QString::number(pageStart + 49));
-    label(QStringLiteral("numlabel1_2"))->setText(QString::number(pageStart + 99));
+    SetPageNumbers(m_pageLabels, pageStart);
+}
+
+void GraphForm::showReading(int reading)
+{
+    if (reading > 0) {
+        const DataRecord &record = m_state.record(reading);
+        m_readout[0]->setText(record.FuncText);
+        m_readout[1]->setText(record.DataText + record.UnitText);
+        m_readout[2]->setText(record.TimeText);
+    } else {
+        for (QLabel *box : m_readout)
+            box->clear();
+    }
+}
+
+void GraphForm::keyPressEvent(QKeyEvent *event)
+{
+    const std::optional<PageCommand> command = PageCommandForKey(event->key());
+    if (command && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        Q_EMIT pageCommand(*command);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -106,6 +106,13 @@ ConnectForm::ConnectForm(DeviceLister serialDevices, QWidget *parent)
     m_animation->setInterval(kAnimationMs);
     connect(m_animation, &QTimer::timeout, this, &ConnectForm::animationTick);
     m_animation->start();
+
+    // What each picture is, for screen readers and UI automation.
+    m_button->setAccessibleName(QStringLiteral("connect or disconnect"));
+    findChild<QLabel *>(QStringLiteral("Image2"))->setAccessibleName(QStringLiteral("meter"));
+    for (QLabel *indicator : m_indicators)
+        indicator->setAccessibleName(QStringLiteral("link indicator"));
+    findChild<QLabel *>(QStringLiteral("Image1"))->setAccessibleName(QStringLiteral("computer"));
 }
 
 QLabel *ConnectForm::label(const QString &objectName) const

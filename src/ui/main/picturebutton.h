@@ -1,22 +1,11 @@
-// A picture that acts as a button: it shows its picture unchanged whether enabled or not
-// (the pictures carry their own greyed look) and is clicked with the mouse.
+// The connection bar's button: the common picture button, whose picture tells the link state.
 #pragma once
 
-#include <QAbstractButton>
-#include <QPixmap>
+#include "ui/common/pressbutton.h"
 
-class PictureButton : public QAbstractButton
+class PictureButton : public PressButton
 {
     Q_OBJECT
 public:
-    explicit PictureButton(QWidget *parent = nullptr);
-    void setPicture(const QPixmap &picture);
-    QPixmap picture() const { return m_picture; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QPixmap m_picture;
+    using PressButton::PressButton;
 };

@@ -1,17 +1,18 @@
 #include "showform.h"
 
-#include "pagebutton.h"
 #include "panelartwork.h"
-#include "stripchart.h"
 
 #include "core/fullscale.h"
 #include "core/receivecycle.h"
 #include "core/sharedstate.h"
 #include "ui/common/buttonartwork.h"
+#include "ui/common/chartview.h"
+#include "ui/common/fullscalecombo.h"
 #include "ui/common/labeltable.h"
 #include "ui/common/pressbutton.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -98,15 +99,31 @@ struct PageButtonEntry
     const char *name;
     int left;
     const char *toolTip;
+    const char *accessibleName;
+    PageCommand command;
 };
 constexpr int kPageButtonTop = 264;
 const std::array kPageButtons{
-    PageButtonEntry{"Picture2", 120, "first page"},
-    PageButtonEntry{"Picture3", 184, "previous page"},
-    PageButtonEntry{"Picture4", 248, "last page"},
-    PageButtonEntry{"Picture5", 312, "next page"},
-    PageButtonEntry{"Picture6", 376, "last page"},
+    PageButtonEntry{"Picture2", 120, "first page", "first page", PageCommand::FirstPage},
+    PageButtonEntry{"Picture3", 184, "previous page", "previous page", PageCommand::PreviousPage},
+    PageButtonEntry{"Picture4", 248, "last page", "newest page", PageCommand::NewestPage},
+    PageButtonEntry{"Picture5", 312, "next page", "next page", PageCommand::NextPage},
+    PageButtonEntry{"Picture6", 376, "last page", "newest page", PageCommand::NewestPage},
 };
+
+// The graph opener and the two full-scale step buttons, and what they say to a screen reader.
+struct ImageButtonEntry
+{
+    const char *name;
+    int top;
+    const char *accessibleName;
+};
+const std::array kImageButtons{
+    ImageButtonEntry{"Image1", 336, "open graph window"},
+    ImageButtonEntry{"Image2", 384, "smaller full scale"},
+    ImageButtonEntry{"Image3", 432, "larger full scale"},
+};
+constexpr int kImageButtonLeft = 452;
 
 // A plain filled rectangle standing for a line shape.
 QWidget *MakeBlock(QWidget *parent, const QString &name, const QRect &geometry)
@@ -140,6 +157,8 @@ ShowForm::ShowForm(SharedState &state, QWidget *parent)
     setWindowTitle(QStringLiteral("Form1"));
     setFixedSize(kPanelWidth, kPanelHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A click on the panel gives it the focus, so the page keys reach it.
+    setFocusPolicy(Qt::ClickFocus);
 
     // Labels first: controls with windows of their own stand above every label.
     buildDisplayField();
@@ -245,49 +264,67 @@ void ShowForm::buildChartArea()
         m_axisLabels << axis;
     }
     for (int k = 0; k < 3; ++k)
-        m_pageLabels << findChild<QLabel *>(QStringLiteral("Label7_%1").arg(k));
+        m_pageLabels[std::size_t(k)] = findChild<QLabel *>(QStringLiteral("Label7_%1").arg(k));
+    m_funcReadout = findChild<QLabel *>(QStringLiteral("Label14"));
+    m_timeReadout = findChild<QLabel *>(QStringLiteral("Label15"));
 
-    m_combo = new QComboBox(this);
-    m_combo->setObjectName(QStringLiteral("Combo1"));
-    m_combo->setEditable(true);
-    m_combo->setInsertPolicy(QComboBox::NoInsert); // a typed text never joins the list
-    m_combo->setFont(MakeFont(kSans825));
-    m_combo->setGeometry(40, 264, 73, 21);
-    m_combo->setCompleter(nullptr); // typed text stays as typed, never completed to an entry
-    m_combo->addItems(FullScaleEntries());
-    const QString initial = QString::number(kDefaultFullScale);
-    m_combo->setCurrentIndex(m_combo->findText(initial));
-    m_combo->setEditText(initial);
-    connect(m_combo, &QComboBox::activated, this, [this] { Combo1_Click(); });
+    m_combo = MakeFullScaleCombo(this, QRect(40, 264, 73, 21));
+    connect(m_combo, &QComboBox::activated, this, &ShowForm::applyFullScale);
 
     for (int i = 0; i < int(kPageButtons.size()); ++i) {
-        const PageButtonEntry &entry = kPageButtons[i];
-        auto *button = new PageButton(i + 1, this);
+        const PageButtonEntry &entry = kPageButtons[std::size_t(i)];
+        auto *button = new PressButton(this);
+        button->setPictures(PageButtonFace(i + 1), QImage());
+        button->setLitPicture(PageButtonFace(i + 6));
         button->setObjectName(QString::fromLatin1(entry.name));
         button->setToolTip(QString::fromLatin1(entry.toolTip));
-        button->move(entry.left, kPageButtonTop);
-        const int number = i + 2;
-        connect(button, &PageButton::clicked, this, [this, number] { Q_EMIT pageCommand(number); });
+        button->setAccessibleName(QString::fromLatin1(entry.accessibleName));
+        button->setGeometry(entry.left, kPageButtonTop, kPageButtonWidth, kPageButtonHeight);
+        const PageCommand command = entry.command;
+        connect(button, &PressButton::clicked, this,
+                [this, command] { Q_EMIT pageCommand(command); });
     }
 
-    m_chart = new StripChart(m_state, this);
+    m_chart = new ChartView(m_state, kStripChartGeometry, this);
     m_chart->move(40, 296);
+    m_chart->makeCursorLine(QColor(0, 0, 192), kStripChartGeometry.height, 272);
+    m_dataBox = MakeLabel(m_chart->drawingArea(), LabelSpec{"Label12",
+                                                            32,
+                                                            96,
+                                                            155,
+                                                            26,
+                                                            "0000",
+                                                            {"MS Sans Serif", 13.5},
+                                                            QColor(Qt::black),
+                                                            Qt::AlignLeft | Qt::AlignVCenter,
+                                                            false,
+                                                            QColor(Qt::white),
+                                                            false,
+                                                            true});
+    m_chart->setReadoutBoxes(kStripReadoutBoxes, {m_dataBox});
+    connect(m_chart, &ChartView::readoutChanged, this, &ShowForm::showReading);
 
-    const QImage magnifier = MagnifierPicture();
-    auto *graph = new PressButton(magnifier, magnifier, true, this);
-    graph->setObjectName(QStringLiteral("Image1"));
-    graph->move(452, 336);
-    connect(graph, &PressButton::clicked, this, &ShowForm::graphRequested);
-
-    auto *smaller = new PressButton(ScaleArrowPicture(2), ScaleArrowPicture(3), true, this);
-    smaller->setObjectName(QStringLiteral("Image2"));
-    smaller->move(452, 384);
-    connect(smaller, &PressButton::clicked, this, [this] { Q_EMIT scaleStep(2); });
-
-    auto *larger = new PressButton(ScaleArrowPicture(4), ScaleArrowPicture(1), true, this);
-    larger->setObjectName(QStringLiteral("Image3"));
-    larger->move(452, 432);
-    connect(larger, &PressButton::clicked, this, [this] { Q_EMIT scaleStep(3); });
+    // At rest and while pressed; the opener has no pressed look.
+    const std::array<std::pair<QImage, QImage>, 3> pictures{{
+        {MagnifierPicture(), QImage()},
+        {ScaleArrowPicture(2), ScaleArrowPicture(3)},
+        {ScaleArrowPicture(4), ScaleArrowPicture(1)},
+    }};
+    std::array<PressButton *, 3> images{};
+    for (std::size_t i = 0; i < kImageButtons.size(); ++i) {
+        const ImageButtonEntry &entry = kImageButtons[i];
+        auto *button = new PressButton(this);
+        button->setObjectName(QString::fromLatin1(entry.name));
+        button->setPictures(pictures[i].first, pictures[i].second);
+        button->setFramed(true);
+        button->setAccessibleName(QString::fromLatin1(entry.accessibleName));
+        button->setToolTip(QString::fromLatin1(entry.accessibleName));
+        button->setGeometry(QRect(QPoint(kImageButtonLeft, entry.top), button->sizeHint()));
+        images[i] = button;
+    }
+    connect(images[0], &PressButton::clicked, this, &ShowForm::graphRequested);
+    connect(images[1], &PressButton::clicked, this, [this] { stepFullScale(ScaleStep::Smaller); });
+    connect(images[2], &PressButton::clicked, this, [this] { stepFullScale(ScaleStep::Larger); });
 }
 
 QLabel *ShowForm::label(const QString &objectName) const
@@ -340,7 +377,7 @@ void ShowForm::setOfflinePresentation()
         element->hide();
 }
 
-void ShowForm::showReading(const PanelView &view)
+void ShowForm::showLiveReading(const PanelView &view)
 {
     // Text and size change only when the text does: most frames repeat most labels.
     auto setText = [](QLabel *label, const QString &text) {
@@ -376,17 +413,15 @@ void ShowForm::showReading(const PanelView &view)
 
 void ShowForm::setPageLabels(int pageStart)
 {
-    const std::array numbers{pageStart, pageStart + 49, pageStart + 99};
-    for (int k = 0; k < 3; ++k)
-        m_pageLabels[k]->setText(QString::number(numbers[k]));
+    SetPageNumbers(m_pageLabels, pageStart);
 }
 
 void ShowForm::RedrawStripChart()
 {
-    m_chart->update();
+    m_chart->redraw();
 }
 
-void ShowForm::Combo1_Clicktwo()
+void ShowForm::applyPassedFullScale()
 {
     const int fullScale = StripFullScaleForText(m_combo->currentText());
     m_state.YRange = fullScale;
@@ -396,10 +431,42 @@ void ShowForm::Combo1_Clicktwo()
     RedrawStripChart();
 }
 
-void ShowForm::Combo1_Click()
+void ShowForm::applyFullScale()
 {
-    Combo1_Clicktwo();
+    applyPassedFullScale();
     Q_EMIT fullScaleChosen(m_combo->currentText());
+}
+
+void ShowForm::stepFullScale(ScaleStep step)
+{
+    const std::optional<QString> next = StepFullScale(m_combo->currentText(), step);
+    if (!next) return;
+    if (*next != m_combo->currentText()) ShowFullScaleText(m_combo, *next);
+    applyFullScale();
+}
+
+void ShowForm::showReading(int reading)
+{
+    if (reading > 0) {
+        const DataRecord &record = m_state.record(reading);
+        m_dataBox->setText(record.DataText + record.UnitText);
+        m_funcReadout->setText(record.FuncText);
+        m_timeReadout->setText(record.TimeText);
+    } else {
+        m_dataBox->clear();
+        m_funcReadout->clear();
+        m_timeReadout->clear();
+    }
+}
+
+void ShowForm::keyPressEvent(QKeyEvent *event)
+{
+    const std::optional<PageCommand> command = PageCommandForKey(event->key());
+    if (command && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        Q_EMIT pageCommand(*command);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ShowForm::colonTick()

@@ -7,9 +7,14 @@
 #include <QVector>
 #include <QWidget>
 
+#include "core/fullscale.h"
+#include "core/pagecommands.h"
+
+#include <array>
+
 struct SharedState;
 struct PanelView;
-class StripChart;
+class ChartView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -34,17 +39,22 @@ public:
     void setOfflinePresentation();
 
     // A logged frame as the display field shows it.
-    void showReading(const PanelView &view);
+    void showLiveReading(const PanelView &view);
 
     // The three numbers under the chart: pageStart, +49, +99.
     void setPageLabels(int pageStart);
 
     void RedrawStripChart();
 
-    // Applies the full-scale of Combo1's text to YRange, the axis captions and the chart.
-    void Combo1_Clicktwo();
-    // Combo1_Clicktwo, then offers the text to the graph window through fullScaleChosen.
-    void Combo1_Click();
+    // Applies the full-scale of Combo1's text to YRange, the axis captions and the chart; for a
+    // scale passed from the graph window, so nothing is passed back.
+    void applyPassedFullScale();
+    // The user's choice: applyPassedFullScale, then offers the text to the graph window
+    // through fullScaleChosen.
+    void applyFullScale();
+    // The next smaller or larger list entry, then applyFullScale; nothing at all at the ends,
+    // and a typed text stays as it is.
+    void stepFullScale(ScaleStep step);
 
     void colonTick();
     void resetExtremes();
@@ -53,12 +63,13 @@ Q_SIGNALS:
     // The EEPROM button: the meter is asked for its stored readings.
     void storedReadingsRequested();
     void graphRequested();
-    void pageCommand(int button); // 2..6 for Picture2..Picture6
-    void scaleStep(int image);    // 2 or 3 for Image2, Image3
+    void pageCommand(PageCommand command);
     void fullScaleChosen(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Home, Page Up, Page Down and End page the chart while the panel has the focus.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildDisplayField();
@@ -66,6 +77,7 @@ private:
     void buildMinMaxRow();
     void buildChartArea();
     void setElementVisible(const char *name, bool visible);
+    void showReading(int reading);
 
     // The display field's labels that every frame writes.
     struct DisplayLabels
@@ -90,7 +102,10 @@ private:
     SharedState &m_state;
     DisplayLabels m_display;
     QImage m_background;
-    StripChart *m_chart = nullptr;
+    ChartView *m_chart = nullptr;
+    QLabel *m_dataBox = nullptr;     // Label12, in the chart
+    QLabel *m_funcReadout = nullptr; // Label14
+    QLabel *m_timeReadout = nullptr; // Label15
     QLineEdit *m_textMin = nullptr;
     QLineEdit *m_textMax = nullptr;
     QPushButton *m_reset = nullptr;
@@ -98,7 +113,7 @@ private:
     QComboBox *m_combo = nullptr;
     QTimer *m_colonTimer = nullptr;
     mutable QHash<QString, QLabel *> m_labels;
-    QVector<QLabel *> m_axisLabels; // Label8_0..7
-    QVector<QLabel *> m_pageLabels; // Label7_0..2
-    QVector<QWidget *> m_barScale;  // ticks, numbers, dots and LineHH: hidden for good
+    QVector<QLabel *> m_axisLabels;         // Label8_0..7
+    std::array<QLabel *, 3> m_pageLabels{}; // Label7_0..2
+    QVector<QWidget *> m_barScale;          // ticks, numbers, dots and LineHH: hidden for good
 };

@@ -111,6 +111,7 @@ void DataForm::buildToolbar()
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolTip(QString::fromLatin1(entry.toolTip));
+        button->setAccessibleName(button->toolTip()); // says its action to screen readers
         connect(button, &QToolButton::clicked, this,
                 [this, key] { Q_EMIT toolbarButtonClicked(key); });
         layout->addWidget(button);

@@ -1,6 +1,7 @@
 // The graph window: frame, element table, full-scale handling, buttons and plot pixels.
 #include "ui/graph/graphform.h"
 
+#include "core/chartmath.h"
 #include "core/fullscale.h"
 #include "ui/common/pressbutton.h"
 #include "ui/common/uifonts.h"
@@ -15,6 +16,15 @@
 #include <QtTest>
 
 namespace {
+
+// The offscreen platform cannot grab the pointer at the window-system level and says so on
+// every grab; the widget-level grab the readout relies on works all the same.
+QtMessageHandler g_nextHandler = nullptr;
+void DropGrabWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("does not support grabbing the mouse"))) return;
+    if (g_nextHandler) g_nextHandler(type, context, message);
+}
 
 const QColor kRed(255, 0, 0);
 const QColor kGrid(192, 192, 192);
@@ -82,7 +92,11 @@ class TestGraphForm : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { InstallFontSubstitutions(); }
+    void initTestCase()
+    {
+        InstallFontSubstitutions();
+        g_nextHandler = qInstallMessageHandler(DropGrabWarning);
+    }
     void init() { QLocale::setDefault(QLocale::c()); }
     void cleanupTestCase() { QLocale::setDefault(QLocale::system()); }
 
@@ -106,6 +120,15 @@ private Q_SLOTS:
     void plotFullPage();
     void plotClipsBeyondScale();
     void redrawRepaintsPlot();
+    void stepButtons();
+    void stepButtonOnTypedText();
+    void stepButtonPressMoveOffRelease();
+    void readout();
+    void readoutLeavesOnEachSide_data();
+    void readoutLeavesOnEachSide();
+    void readoutEmptyAfterClear();
+    void pageKeys();
+    void accessibleNames();
 };
 
 void TestGraphForm::windowFrame()
@@ -284,15 +307,15 @@ void TestGraphForm::comboClickPassesOnOnlyUserChoices()
     QVERIFY(chosen.isValid());
     QComboBox *combo = form.Combo1();
 
-    // Text written by code (as the other chart does) applies only through Clicktwo.
+    // Text written by code (as the other chart does) applies only through applyPassedFullScale.
     combo->setEditText(QStringLiteral("1000"));
     QCOMPARE(state.YRange, 400);
-    form.Combo1_Clicktwo();
+    form.applyPassedFullScale();
     QCOMPARE(state.YRange, 1000);
     QCOMPARE(form.label(QStringLiteral("Label8_0"))->text(), QStringLiteral("1000"));
     QCOMPARE(chosen.count(), 0);
 
-    form.Combo1_Click();
+    form.applyFullScale();
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("1000"));
 
@@ -339,23 +362,23 @@ void TestGraphForm::pageLabels()
 void TestGraphForm::buttonSignals_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("signal"); // "page", "scale" or "print"
+    QTest::addColumn<QString>("signal"); // "page", "scale" (a full-scale chosen) or "print"
     QTest::addColumn<int>("value");
 
     QTest::newRow("first") << "imgbtnfirst"
-                           << "page" << int(GraphForm::FirstPage);
+                           << "page" << int(PageCommand::FirstPage);
     QTest::newRow("left") << "imgbtnleft"
-                          << "page" << int(GraphForm::PreviousPage);
+                          << "page" << int(PageCommand::PreviousPage);
     QTest::newRow("center") << "imgbtncenter"
-                            << "page" << int(GraphForm::NewestPage);
+                            << "page" << int(PageCommand::NewestPage);
     QTest::newRow("right") << "imgbtnright"
-                           << "page" << int(GraphForm::NextPage);
+                           << "page" << int(PageCommand::NextPage);
     QTest::newRow("end") << "imgbtnend"
-                         << "page" << int(GraphForm::NewestPage);
+                         << "page" << int(PageCommand::NewestPage);
     QTest::newRow("Image2") << "Image2"
-                            << "scale" << int(GraphForm::SmallerScale);
+                            << "scale" << 200;
     QTest::newRow("Image3") << "Image3"
-                            << "scale" << int(GraphForm::LargerScale);
+                            << "scale" << 1000;
     QTest::newRow("Command1") << "Command1"
                               << "print" << 0;
 }
@@ -370,7 +393,7 @@ void TestGraphForm::buttonSignals()
     GraphForm form(state);
     form.show();
     QSignalSpy page(&form, &GraphForm::pageCommand);
-    QSignalSpy scale(&form, &GraphForm::scaleStep);
+    QSignalSpy scale(&form, &GraphForm::fullScaleChosen);
     QSignalSpy print(&form, &GraphForm::printRequested);
     QWidget *button = form.findChild<QWidget *>(name);
     QVERIFY(button);
@@ -381,8 +404,9 @@ void TestGraphForm::buttonSignals()
     QCOMPARE(page.count(), signal == QLatin1String("page") ? 1 : 0);
     QCOMPARE(scale.count(), signal == QLatin1String("scale") ? 1 : 0);
     QCOMPARE(print.count(), signal == QLatin1String("print") ? 1 : 0);
-    if (signal == QLatin1String("page")) QCOMPARE(page.at(0).at(0).toInt(), value);
-    if (signal == QLatin1String("scale")) QCOMPARE(scale.at(0).at(0).toInt(), value);
+    if (signal == QLatin1String("page"))
+        QCOMPARE(page.at(0).at(0).value<PageCommand>(), PageCommand(value));
+    if (signal == QLatin1String("scale")) QCOMPARE(scale.at(0).at(0).toString().toInt(), value);
 }
 
 void TestGraphForm::buttonPressedLook()
@@ -391,7 +415,7 @@ void TestGraphForm::buttonPressedLook()
     GraphForm form(state);
     form.show();
     QSignalSpy page(&form, &GraphForm::pageCommand);
-    QSignalSpy scale(&form, &GraphForm::scaleStep);
+    QSignalSpy scale(&form, &GraphForm::fullScaleChosen);
     auto *first = form.findChild<PressButton *>(QStringLiteral("imgbtnfirst"));
     auto *smaller = form.findChild<PressButton *>(QStringLiteral("Image2"));
     QVERIFY(first && smaller);
@@ -516,9 +540,9 @@ void TestGraphForm::plotPointHeight()
     const QImage image = form.Picture1()->grab().toImage();
     QCOMPARE(redCentreInColumn(image, 7), double(y));
     QCOMPARE(areaPixel(image, 7, y), kRed);
-    QCOMPARE(state.PlotPoints[1].No, 1);
-    QCOMPARE(state.PlotPoints[1].x, 7);
-    QCOMPARE(state.PlotPoints[1].y, y);
+    QCOMPARE(PlotPage(state, kGraphGeometry).points[1].No, 1);
+    QCOMPARE(PlotPage(state, kGraphGeometry).points[1].x, 7);
+    QCOMPARE(PlotPage(state, kGraphGeometry).points[1].y, y);
 }
 
 void TestGraphForm::plotOneReadingOnlyDot()
@@ -545,7 +569,7 @@ void TestGraphForm::plotFullPage()
         // Two rows below the trace only a dot is red, so each position has its dot.
         QCOMPARE(areaPixel(image, 7 * i, 195), kRed);
         if (i < 100) QCOMPARE(areaPixel(image, 7 * i + 3, 193), kRed); // joined
-        QCOMPARE(state.PlotPoints[i].No, 100 + i);
+        QCOMPARE(PlotPage(state, kGraphGeometry).points[i].No, 100 + i);
     }
     QVERIFY(areaPixel(image, 4, 193) != kRed);
     QVERIFY(areaPixel(image, 703, 193) != kRed);
@@ -557,7 +581,7 @@ void TestGraphForm::plotClipsBeyondScale()
     SharedState state = stateWith({25.0, 0.0}, 10);
     GraphForm form(state);
     const QImage image = form.Picture1()->grab().toImage();
-    QCOMPARE(state.PlotPoints[1].y, -293);
+    QCOMPARE(PlotPage(state, kGraphGeometry).points[1].y, -293);
     bool redInTopRow = false;
     for (int x = 7; x <= 14; ++x)
         redInTopRow |= areaPixel(image, x, 0) == kRed;
@@ -583,7 +607,7 @@ public:
 void TestGraphForm::redrawRepaintsPlot()
 {
     // The shown plot follows the shared state only when asked: a new reading appears after
-    // RedrawGraph, and a full-scale applied through Clicktwo repaints too.
+    // RedrawGraph, and a full-scale applied through applyPassedFullScale repaints too.
     SharedState state;
     GraphForm form(state);
     PaintCounter counter;
@@ -597,13 +621,244 @@ void TestGraphForm::redrawRepaintsPlot()
     FollowNewestPage(state);
     form.RedrawGraph();
     QTRY_VERIFY_WITH_TIMEOUT(counter.paints > before, 10000);
-    QCOMPARE(state.PlotPoints[1].y, 193);
+    QCOMPARE(PlotPage(state, kGraphGeometry).points[1].y, 193);
 
     before = counter.paints;
     form.Combo1()->setEditText(QStringLiteral("200"));
-    form.Combo1_Clicktwo();
+    form.applyPassedFullScale();
     QTRY_VERIFY_WITH_TIMEOUT(counter.paints > before, 10000);
-    QCOMPARE(state.PlotPoints[1].y, 139);
+    QCOMPARE(PlotPage(state, kGraphGeometry).points[1].y, 139);
+}
+
+namespace {
+
+// Readings 1..count with texts that name them.
+SharedState loggedState(int count)
+{
+    SharedState state;
+    for (int i = 1; i <= count; ++i) {
+        DataRecord *record = state.appendRecord();
+        record->Value = i;
+        record->DataText = QStringLiteral("%1.0/0.0").arg(i);
+        record->UnitText = QStringLiteral("K");
+        record->FuncText = QStringLiteral("TYPE J");
+        record->TimeText = QStringLiteral("t%1").arg(i);
+    }
+    FollowNewestPage(state);
+    return state;
+}
+
+QLabel *box(const GraphForm &form, const char *name)
+{
+    return form.findChild<QLabel *>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+void TestGraphForm::stepButtons()
+{
+    SharedState state;
+    GraphForm form(state);
+    QSignalSpy chosen(&form, &GraphForm::fullScaleChosen);
+    QWidget *smaller = form.findChild<QWidget *>(QStringLiteral("Image2"));
+    QWidget *larger = form.findChild<QWidget *>(QStringLiteral("Image3"));
+    QComboBox *combo = form.Combo1();
+    QStringList walked;
+    for (int i = 0; i < 5; ++i) {
+        QTest::mouseClick(smaller, Qt::LeftButton);
+        walked << combo->currentText();
+    }
+    QCOMPARE(walked, (QStringList{"200", "100", "40", "20", "10"}));
+    QCOMPARE(combo->currentIndex(), 8);
+    QCOMPARE(state.YRange, 10);
+    QCOMPARE(form.label(QStringLiteral("Label8_1"))->text(), QStringLiteral("8.75"));
+
+    // At the ends nothing happens at all, not even a redraw.
+    state.YRange = 123;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    int paints = 0;
+    struct Counter : QObject
+    {
+        int *paints;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint) ++*paints;
+            return false;
+        }
+    } counter;
+    counter.paints = &paints;
+    form.Picture1()->installEventFilter(&counter);
+    auto flushedPaints = [&paints] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return paints;
+    };
+    const int before = flushedPaints();
+    QTest::mouseClick(smaller, Qt::LeftButton);
+    QCOMPARE(flushedPaints(), before);
+    QCOMPARE(state.YRange, 123);
+    QCOMPARE(chosen.count(), 5);
+
+    for (int i = 0; i < 8; ++i)
+        QTest::mouseClick(larger, Qt::LeftButton);
+    QCOMPARE(combo->currentText(), QStringLiteral("4000"));
+    QCOMPARE(state.YRange, 4000);
+    QCOMPARE(chosen.count(), 13);
+    const int atTop = flushedPaints();
+    QTest::mouseClick(larger, Qt::LeftButton);
+    QCOMPARE(flushedPaints(), atTop);
+    QCOMPARE(chosen.count(), 13);
+}
+
+void TestGraphForm::stepButtonOnTypedText()
+{
+    SharedState state;
+    GraphForm form(state);
+    QSignalSpy chosen(&form, &GraphForm::fullScaleChosen);
+    form.Combo1()->setEditText(QStringLiteral("300"));
+    QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("Image3")), Qt::LeftButton);
+    QCOMPARE(form.Combo1()->currentText(), QStringLiteral("300"));
+    QCOMPARE(state.YRange, 300);
+    QCOMPARE(form.label(QStringLiteral("Label8_1"))->text(), QStringLiteral("262.5"));
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("300"));
+}
+
+void TestGraphForm::stepButtonPressMoveOffRelease()
+{
+    SharedState state;
+    GraphForm form(state);
+    form.show();
+    QSignalSpy chosen(&form, &GraphForm::fullScaleChosen);
+    QSignalSpy page(&form, &GraphForm::pageCommand);
+    for (const char *name : {"Image2", "imgbtnright"}) {
+        auto *button = form.findChild<PressButton *>(QString::fromLatin1(name));
+        const QImage raised = button->picture();
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(button->picture() != raised);
+        QTest::mouseMove(button, QPoint(10, 90));
+        QVERIFY(button->showsPressed());
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(10, 90));
+        QCOMPARE(button->picture(), raised);
+    }
+    QCOMPARE(chosen.count(), 0);
+    QCOMPARE(page.count(), 0);
+    QCOMPARE(form.Combo1()->currentText(), QStringLiteral("400"));
+}
+
+void TestGraphForm::readout()
+{
+    SharedState state = loggedState(250);
+    state.PageStart = 101;
+    state.PagePoints = 100;
+    GraphForm form(state);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QWidget *plot = form.Picture1();
+    QWidget *line = form.findChild<QWidget *>(QStringLiteral("Line1"));
+    const QPoint border(1, 1);
+
+    // x 600: position 86 (85.7), reading 186; the boxes stop at the right edge.
+    QTest::mouseMove(plot, QPoint(600, 100) + border);
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->x(), 600);
+    QCOMPARE(box(form, "Label1")->pos(), QPoint(494, 0));
+    QCOMPARE(box(form, "Label2")->pos(), QPoint(502, 103));
+    QCOMPARE(box(form, "Label3")->pos(), QPoint(494, 468));
+    QCOMPARE(box(form, "Label1")->text(), QStringLiteral("TYPE J"));
+    QCOMPARE(box(form, "Label2")->text(), QStringLiteral("186.0/0.0K"));
+    QCOMPARE(box(form, "Label3")->text(), QStringLiteral("t186"));
+    QCOMPARE(QWidget::mouseGrabber(), plot);
+
+    // x 700: the hundredth reading of the page; y 480 pushes the data box up.
+    QTest::mouseMove(plot, QPoint(700, 480) + border);
+    QCOMPARE(box(form, "Label2")->text(), QStringLiteral("200.0/0.0K"));
+    QCOMPARE(box(form, "Label2")->pos(), QPoint(502, 468));
+
+    // x 3: position 0, three empty boxes that stay shown.
+    QTest::mouseMove(plot, QPoint(3, 100) + border);
+    for (const char *name : {"Label1", "Label2", "Label3"}) {
+        QVERIFY(box(form, name)->isVisible());
+        QCOMPARE(box(form, name)->text(), QString());
+    }
+    QTest::mouseMove(plot, QPoint(4, 100) + border);
+    QCOMPARE(box(form, "Label3")->text(), QStringLiteral("t101"));
+}
+
+void TestGraphForm::readoutLeavesOnEachSide_data()
+{
+    QTest::addColumn<QPoint>("outside");
+    QTest::newRow("left") << QPoint(-1, 100);
+    QTest::newRow("above") << QPoint(100, -1);
+    QTest::newRow("right") << QPoint(706, 100);
+    QTest::newRow("below") << QPoint(100, 495);
+}
+
+void TestGraphForm::readoutLeavesOnEachSide()
+{
+    QFETCH(QPoint, outside);
+    SharedState state = loggedState(50);
+    GraphForm form(state);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QPoint border(1, 1);
+    QTest::mouseMove(form.Picture1(), QPoint(705, 494) + border); // the bounds are inside
+    QVERIFY(box(form, "Label2")->isVisible());
+    QTest::mouseMove(form.Picture1(), QPoint(350, 10) + border);
+    QCOMPARE(box(form, "Label2")->text(), QStringLiteral("50.0/0.0K"));
+
+    QTest::mouseMove(form.Picture1(), outside + border);
+    QVERIFY(!form.findChild<QWidget *>(QStringLiteral("Line1"))->isVisible());
+    for (const char *name : {"Label1", "Label2", "Label3"}) {
+        QVERIFY(!box(form, name)->isVisible());
+        QCOMPARE(box(form, name)->text(), QString());
+    }
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+}
+
+void TestGraphForm::readoutEmptyAfterClear()
+{
+    SharedState state = loggedState(150);
+    state.clearLog();
+    GraphForm form(state);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseMove(form.Picture1(), QPoint(8, 100));
+    QVERIFY(box(form, "Label2")->isVisible());
+    QCOMPARE(box(form, "Label2")->text(), QString());
+    QCOMPARE(box(form, "Label1")->text(), QString());
+    QTest::mouseMove(form.Picture1(), QPoint(-5, 100));
+}
+
+void TestGraphForm::pageKeys()
+{
+    SharedState state;
+    GraphForm form(state);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QSignalSpy page(&form, &GraphForm::pageCommand);
+    QCOMPARE(QApplication::focusWidget(), form.Picture1()); // the plot has the focus first
+    QTest::keyClick(form.Picture1(), Qt::Key_PageUp);
+    QTest::keyClick(form.Picture1(), Qt::Key_End);
+    QCOMPARE(page.count(), 2);
+    QCOMPARE(page.at(0).at(0).value<PageCommand>(), PageCommand::PreviousPage);
+    QCOMPARE(page.at(1).at(0).value<PageCommand>(), PageCommand::NewestPage);
+}
+
+void TestGraphForm::accessibleNames()
+{
+    SharedState state;
+    GraphForm form(state);
+    const QList<QPair<const char *, const char *>> names{
+        {"imgbtnfirst", "first page"},   {"imgbtnleft", "previous page"},
+        {"imgbtncenter", "newest page"}, {"imgbtnright", "next page"},
+        {"imgbtnend", "newest page"},    {"Image2", "smaller full scale"},
+        {"Image3", "larger full scale"},
+    };
+    for (const auto &[name, accessible] : names)
+        QCOMPARE(form.findChild<QWidget *>(QString::fromLatin1(name))->accessibleName(),
+                 QString::fromLatin1(accessible));
 }
 
 QTEST_MAIN(TestGraphForm)

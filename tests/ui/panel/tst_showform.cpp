@@ -1,17 +1,18 @@
 // The live panel built offscreen: layout, presentations, its own buttons and the strip chart's
 // pixels, found by object name as a user would see them.
+#include "core/chartmath.h"
 #include "core/fullscale.h"
 #include "core/sharedstate.h"
 #include "ui/common/buttonartwork.h"
 #include "ui/common/pressbutton.h"
 #include "ui/common/uifonts.h"
-#include "ui/panel/pagebutton.h"
 #include "ui/panel/showform.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -91,6 +92,19 @@ private Q_SLOTS:
     void chartFullPage();
     void chartRoundsHalfToEven();
     void chartClipsOutOfRangeValues();
+    void chartPaintedReadingByReadingEqualsAtOnce();
+    void stepButtonsWalkTheList();
+    void stepButtonsDoNothingAtTheEnds_data();
+    void stepButtonsDoNothingAtTheEnds();
+    void stepButtonOnTypedText();
+    void stepButtonPressMoveOffRelease();
+    void readoutFollowsThePointer();
+    void readoutLeavesOnEachSide_data();
+    void readoutLeavesOnEachSide();
+    void readoutEmptyWithoutReadings_data();
+    void readoutEmptyWithoutReadings();
+    void pageKeys();
+    void accessibleNames();
 
 private:
     template <typename T = QWidget> T *find(const QString &name) const
@@ -98,6 +112,9 @@ private:
         return m_form->findChild<T *>(name);
     }
     void logValues(std::initializer_list<double> values);
+    void logReadings(int count);
+    QImage chartOnScreen();
+    int stripPaints();
     void showForm();
 
     SharedState m_state;
@@ -199,9 +216,9 @@ void TestShowForm::initialLayout_data()
     row("Label14", {72, 560, 209, 17}, "", true);
     row("Label13", {264, 560, 49, 17}, "TIME:", true);
     row("Label15", {304, 560, 185, 17}, "", true);
-    // Inside the chart, in widget pixels (drawing area + 1).
-    row("Line1", {273, 1, 1, 247}, "", false);
-    row("Label12", {33, 97, 155, 26}, "0000", false);
+    // Inside the chart, in drawing-area pixels.
+    row("Line1", {272, 0, 1, 247}, "", false);
+    row("Label12", {32, 96, 155, 26}, "0000", false);
 }
 
 void TestShowForm::initialLayout()
@@ -459,76 +476,73 @@ void TestShowForm::pageButtonHighlight()
     QFETCH(QString, name);
     QFETCH(int, normalFace);
     showForm();
-    auto *button = find<PageButton>(name);
+    auto *button = find<PressButton>(name);
     QVERIFY(button);
     const QColor pale(237, 238, 241), lit(226, 247, 112);
     auto faceColour = [button] { return button->grab().toImage().pixelColor(8, 10); };
 
-    QCOMPARE(button->face(), normalFace);
+    QCOMPARE(button->picture(), PageButtonFace(normalFace));
     QCOMPARE(faceColour(), pale);
 
     QTest::mouseMove(button, QPoint(30, 10));
-    QCOMPARE(button->face(), normalFace + 5);
+    QCOMPARE(button->picture(), PageButtonFace(normalFace + 5));
     QCOMPARE(faceColour(), lit);
     QCOMPARE(QWidget::mouseGrabber(), button);
 
     QTest::mouseMove(button, QPoint(60, 21)); // the edges count as inside
-    QCOMPARE(button->face(), normalFace + 5);
+    QCOMPARE(button->picture(), PageButtonFace(normalFace + 5));
     QTest::mouseMove(button, QPoint(0, 0));
-    QCOMPARE(button->face(), normalFace + 5);
+    QCOMPARE(button->picture(), PageButtonFace(normalFace + 5));
 
     QTest::mouseMove(button, QPoint(61, 10));
-    QCOMPARE(button->face(), normalFace);
+    QCOMPARE(button->picture(), PageButtonFace(normalFace));
     QCOMPARE(faceColour(), pale);
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
 
     QTest::mouseMove(button, QPoint(20, 5));
-    QCOMPARE(button->face(), normalFace + 5);
+    QCOMPARE(button->picture(), PageButtonFace(normalFace + 5));
     QTest::mouseMove(button, QPoint(20, 22));
-    QCOMPARE(button->face(), normalFace);
+    QCOMPARE(button->picture(), PageButtonFace(normalFace));
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
 }
 
 void TestShowForm::highlightMovesFromOneButtonToTheNext()
 {
     showForm();
-    auto *first = find<PageButton>("Picture2");
-    auto *previous = find<PageButton>("Picture3");
+    auto *first = find<PressButton>("Picture2");
+    auto *previous = find<PressButton>("Picture3");
 
     QTest::mouseMove(first, QPoint(50, 10));
-    QCOMPARE(first->face(), 6);
+    QCOMPARE(first->picture(), PageButtonFace(6));
     // Picture3 starts 4 pixels to the right; the first move there still reaches Picture2.
     QTest::mouseMove(previous, QPoint(1, 10));
-    QCOMPARE(first->face(), 1);
-    QCOMPARE(previous->face(), 2);
+    QCOMPARE(first->picture(), PageButtonFace(1));
+    QCOMPARE(previous->picture(), PageButtonFace(2));
     QTest::mouseMove(previous, QPoint(3, 10));
-    QCOMPARE(previous->face(), 7);
-    QCOMPARE(first->face(), 1);
+    QCOMPARE(previous->picture(), PageButtonFace(7));
+    QCOMPARE(first->picture(), PageButtonFace(1));
     QCOMPARE(QWidget::mouseGrabber(), previous);
     QTest::mouseMove(previous, QPoint(30, 40));
-    QCOMPARE(previous->face(), 2);
+    QCOMPARE(previous->picture(), PageButtonFace(2));
 }
 
 void TestShowForm::buttonClicksOnlyAnnounce()
 {
+    // The page buttons and the opener announce; the page commands themselves run outside.
     QSignalSpy pages(m_form.get(), &ShowForm::pageCommand);
-    QSignalSpy steps(m_form.get(), &ShowForm::scaleStep);
     QSignalSpy graph(m_form.get(), &ShowForm::graphRequested);
-    QVERIFY(pages.isValid() && steps.isValid() && graph.isValid());
+    QVERIFY(pages.isValid() && graph.isValid());
     logValues({1, 2, 3});
     const SharedState before = m_state;
 
     for (int n = 2; n <= 6; ++n)
         QTest::mouseClick(find(QStringLiteral("Picture%1").arg(n)), Qt::LeftButton);
+    const QList<PageCommand> expected{PageCommand::FirstPage, PageCommand::PreviousPage,
+                                      PageCommand::NewestPage, PageCommand::NextPage,
+                                      PageCommand::NewestPage};
     QCOMPARE(pages.count(), 5);
-    for (int n = 2; n <= 6; ++n)
-        QCOMPARE(pages.at(n - 2).at(0).toInt(), n);
-
-    QTest::mouseClick(find("Image2"), Qt::LeftButton);
-    QTest::mouseClick(find("Image3"), Qt::LeftButton);
-    QCOMPARE(steps.count(), 2);
-    QCOMPARE(steps.at(0).at(0).toInt(), 2);
-    QCOMPARE(steps.at(1).at(0).toInt(), 3);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(pages.at(i).at(0).value<PageCommand>(), expected.at(i));
 
     QTest::mouseClick(find("Image1"), Qt::LeftButton);
     QCOMPARE(graph.count(), 1);
@@ -537,7 +551,6 @@ void TestShowForm::buttonClicksOnlyAnnounce()
     QCOMPARE(m_state.PagePoints, before.PagePoints);
     QCOMPARE(m_state.Browsing, before.Browsing);
     QCOMPARE(m_state.YRange, before.YRange);
-    QCOMPARE(m_form->Combo1()->currentText(), QStringLiteral("400"));
     QCOMPARE(m_form->label(QStringLiteral("Label7_0"))->text(), QStringLiteral("1"));
 }
 
@@ -546,7 +559,7 @@ void TestShowForm::imageButtonPictures()
     showForm();
     auto *smaller = find<PressButton>("Image2");
     auto *larger = find<PressButton>("Image3");
-    QSignalSpy steps(m_form.get(), &ShowForm::scaleStep);
+    QSignalSpy steps(m_form.get(), &ShowForm::fullScaleChosen);
     QCOMPARE(smaller->picture(), ScaleArrowPicture(2));
     QCOMPARE(larger->picture(), ScaleArrowPicture(4));
 
@@ -623,7 +636,7 @@ void TestShowForm::fullScaleCaptions()
 
     QSignalSpy chosen(m_form.get(), &ShowForm::fullScaleChosen);
     m_form->Combo1()->setEditText(entry);
-    m_form->Combo1_Clicktwo();
+    m_form->applyPassedFullScale();
 
     QCOMPARE(m_state.YRange, entry.toInt());
     QStringList shown;
@@ -647,11 +660,11 @@ void TestShowForm::unknownFullScaleTextGives400()
 {
     QFETCH(QString, text);
     m_form->Combo1()->setEditText(QStringLiteral("10"));
-    m_form->Combo1_Clicktwo();
+    m_form->applyPassedFullScale();
     QCOMPARE(m_state.YRange, 10);
 
     m_form->Combo1()->setEditText(text);
-    m_form->Combo1_Clicktwo();
+    m_form->applyPassedFullScale();
     QCOMPARE(m_state.YRange, 400);
     QCOMPARE(m_form->label(QStringLiteral("Label8_0"))->text(), QStringLiteral("400"));
     QCOMPARE(m_form->label(QStringLiteral("Label8_7"))->text(), QStringLiteral("-400"));
@@ -664,7 +677,7 @@ void TestShowForm::fullScaleClickPassesTextOn()
     QSignalSpy chosen(m_form.get(), &ShowForm::fullScaleChosen);
     QVERIFY(chosen.isValid());
     m_form->Combo1()->setEditText(QStringLiteral("300"));
-    m_form->Combo1_Click();
+    m_form->applyFullScale();
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("300"));
     QCOMPARE(m_state.YRange, 400);
@@ -727,9 +740,9 @@ void TestShowForm::chartOneReading()
     QVERIFY(!IsRed(ChartPixel(image, 4, 123)));
     for (int x = 8; x < 407; ++x)
         QVERIFY(!IsRed(ChartPixel(image, x, 98)));
-    QCOMPARE(m_state.PlotPoints[1].No, 1);
-    QCOMPARE(m_state.PlotPoints[1].x, 4);
-    QCOMPARE(m_state.PlotPoints[1].y, 98);
+    QCOMPARE(PlotPage(m_state, kStripChartGeometry).points[1].No, 1);
+    QCOMPARE(PlotPage(m_state, kStripChartGeometry).points[1].x, 4);
+    QCOMPARE(PlotPage(m_state, kStripChartGeometry).points[1].y, 98);
 }
 
 void TestShowForm::chartFullPage()
@@ -770,17 +783,17 @@ void TestShowForm::chartRoundsHalfToEven()
         QVERIFY(top >= 0);
         QCOMPARE(top + bottom, 2 * 122);
     }
-    QCOMPARE(m_state.PlotPoints[1].y, 122);
-    QCOMPARE(m_state.PlotPoints[2].y, 122);
+    QCOMPARE(PlotPage(m_state, kStripChartGeometry).points[1].y, 122);
+    QCOMPARE(PlotPage(m_state, kStripChartGeometry).points[2].y, 122);
 }
 
 void TestShowForm::chartClipsOutOfRangeValues()
 {
     m_form->Combo1()->setEditText(QStringLiteral("10"));
-    m_form->Combo1_Clicktwo();
+    m_form->applyPassedFullScale();
     logValues({0, 25, 0}); // the middle point lands at y = -127
     const QImage image = m_form->Picture1()->grab().toImage();
-    QCOMPARE(m_state.PlotPoints[2].y, -127);
+    QCOMPARE(PlotPage(m_state, kStripChartGeometry).points[2].y, -127);
 
     for (int x = 0; x < 409; ++x)
         QCOMPARE(image.pixel(x, 0), kBlack); // border intact
@@ -794,6 +807,299 @@ void TestShowForm::chartClipsOutOfRangeValues()
     QVERIFY(fallingAtTop);
     QVERIFY(IsRed(ChartPixel(image, 4, 123)));
     QVERIFY(IsRed(ChartPixel(image, 12, 123)));
+}
+
+namespace {
+
+// Counts the paints of a widget; posted update requests are flushed before counting, so a
+// redraw that was asked for has happened and one that was not has not.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return m_paints;
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) ++m_paints;
+        return false;
+    }
+
+private:
+    int m_paints = 0;
+};
+
+} // namespace
+
+void TestShowForm::logReadings(int count)
+{
+    for (int i = 1; i <= count; ++i) {
+        DataRecord *record = m_state.appendRecord();
+        record->Value = i;
+        record->DataText = QStringLiteral("%1.0/0.0").arg(i);
+        record->UnitText = QStringLiteral("\u2103");
+        record->FuncText = QStringLiteral("TYPE K");
+        record->TimeText = QStringLiteral("07/03/26\\14:05:%1").arg(i % 60, 2, 10, QChar('0'));
+    }
+    FollowNewestPage(m_state);
+}
+
+QImage TestShowForm::chartOnScreen()
+{
+    // What the window shows, not a fresh rendering of the chart.
+    QWidget *chart = m_form->Picture1();
+    const QPoint at = chart->mapTo(m_form.get(), QPoint(0, 0));
+    const QPixmap shown = m_form->screen()->grabWindow(m_form->winId(), at.x(), at.y(),
+                                                       chart->width(), chart->height());
+    return shown.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void TestShowForm::chartPaintedReadingByReadingEqualsAtOnce()
+{
+    showForm();
+    PaintCounter paints(m_form->Picture1());
+    for (int i = 1; i <= 100; ++i) {
+        const int before = paints.count();
+        m_state.appendRecord()->Value = (i * 37 % 90) - 45.0;
+        FollowNewestPage(m_state);
+        m_form->RedrawStripChart();
+        QTRY_VERIFY(paints.count() > before); // painted on screen after every reading
+    }
+    const QImage incremental = chartOnScreen();
+    QVERIFY(!incremental.isNull());
+
+    ShowForm fresh(m_state);
+    fresh.move(0, 0);
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    const QImage atOnce = fresh.Picture1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(incremental.size(), atOnce.size());
+    QCOMPARE(incremental, atOnce);
+    // The page really is drawn: a red point at the last position.
+    QVERIFY(IsRed(
+        ChartPixel(atOnce, 400, ChartPointY(m_state.record(100).Value, 400, kStripChartGeometry))));
+}
+
+void TestShowForm::stepButtonsWalkTheList()
+{
+    QSignalSpy chosen(m_form.get(), &ShowForm::fullScaleChosen);
+    QComboBox *combo = m_form->Combo1();
+    QStringList walked;
+    for (int i = 0; i < 8; ++i) {
+        QTest::mouseClick(find("Image2"), Qt::LeftButton);
+        walked << combo->currentText();
+        QCOMPARE(combo->currentIndex(), combo->findText(combo->currentText()));
+    }
+    QCOMPARE(walked.mid(0, 5), (QStringList{"200", "100", "40", "20", "10"}));
+    QCOMPARE(m_state.YRange, 10);
+    QCOMPARE(m_form->label(QStringLiteral("Label8_1"))->text(), QStringLiteral("7.5"));
+    QCOMPARE(chosen.count(), 5); // three clicks at "10" did nothing
+    walked.clear();
+    for (int i = 0; i < 8; ++i) {
+        QTest::mouseClick(find("Image3"), Qt::LeftButton);
+        walked << combo->currentText();
+    }
+    QCOMPARE(walked, (QStringList{"20", "40", "100", "200", "400", "1000", "2000", "4000"}));
+    QCOMPARE(m_state.YRange, 4000);
+    QCOMPARE(m_form->label(QStringLiteral("Label8_0"))->text(), QStringLiteral("4000"));
+    QCOMPARE(chosen.count(), 13);
+    QCOMPARE(chosen.last().at(0).toString(), QStringLiteral("4000"));
+}
+
+void TestShowForm::stepButtonsDoNothingAtTheEnds_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Image2 at 10") << "Image2"
+                                  << "10";
+    QTest::newRow("Image3 at 4000") << "Image3"
+                                    << "4000";
+}
+
+void TestShowForm::stepButtonsDoNothingAtTheEnds()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, text);
+    showForm();
+    m_form->Combo1()->setEditText(text);
+    m_form->applyPassedFullScale();
+    m_state.YRange = 123; // a scale nothing would set: any handler that runs changes it
+    PaintCounter paints(m_form->Picture1());
+    const int before = paints.count();
+    QSignalSpy chosen(m_form.get(), &ShowForm::fullScaleChosen);
+
+    QTest::mouseClick(find(button), Qt::LeftButton);
+    QCOMPARE(m_form->Combo1()->currentText(), text);
+    QCOMPARE(m_state.YRange, 123);
+    QCOMPARE(chosen.count(), 0);
+    QCOMPARE(paints.count(), before); // not even a redraw
+}
+
+void TestShowForm::stepButtonOnTypedText()
+{
+    // A typed text stays, and the full-scale handler runs on it: the 400 scale here, and the
+    // text goes on to the graph window.
+    m_form->Combo1()->setEditText(QStringLiteral("10"));
+    m_form->applyPassedFullScale();
+    m_form->Combo1()->setEditText(QStringLiteral("300"));
+    QSignalSpy chosen(m_form.get(), &ShowForm::fullScaleChosen);
+    QTest::mouseClick(find("Image2"), Qt::LeftButton);
+    QCOMPARE(m_form->Combo1()->currentText(), QStringLiteral("300"));
+    QCOMPARE(m_state.YRange, 400);
+    QCOMPARE(m_form->label(QStringLiteral("Label8_0"))->text(), QStringLiteral("400"));
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("300"));
+}
+
+void TestShowForm::stepButtonPressMoveOffRelease()
+{
+    showForm();
+    auto *larger = find<PressButton>("Image3");
+    QSignalSpy chosen(m_form.get(), &ShowForm::fullScaleChosen);
+    QTest::mousePress(larger, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(larger->picture(), ScaleArrowPicture(1));
+    QTest::mouseMove(larger, QPoint(80, 20));
+    QCOMPARE(larger->picture(), ScaleArrowPicture(1)); // held: still pressed off the button
+    QTest::mouseRelease(larger, Qt::LeftButton, {}, QPoint(80, 20));
+    QCOMPARE(larger->picture(), ScaleArrowPicture(4));
+    QCOMPARE(m_form->Combo1()->currentText(), QStringLiteral("400"));
+    QCOMPARE(m_state.YRange, 400);
+    QCOMPARE(chosen.count(), 0);
+}
+
+void TestShowForm::readoutFollowsThePointer()
+{
+    logReadings(250); // newest page 201..250
+    showForm();
+    QWidget *chart = m_form->Picture1();
+    QWidget *line = find("Line1");
+    QLabel *box = find<QLabel>("Label12");
+    QLabel *func = m_form->label(QStringLiteral("Label14"));
+    QLabel *time = m_form->label(QStringLiteral("Label15"));
+
+    // Drawing area (202, 50): position 50, the 250th reading; the widget has a border.
+    QTest::mouseMove(chart, QPoint(203, 51));
+    QVERIFY(line->isVisible() && box->isVisible());
+    QCOMPARE(line->x(), 202);
+    QCOMPARE(box->pos(), QPoint(205, 53));
+    QCOMPARE(box->text(), QStringLiteral("250.0/0.0\u2103"));
+    QCOMPARE(func->text(), QStringLiteral("TYPE K"));
+    QCOMPARE(time->text(), m_state.record(250).TimeText);
+    QCOMPARE(QWidget::mouseGrabber(), chart);
+
+    // Position 51 lies beyond the partial page: the box stays, empty.
+    QTest::mouseMove(chart, QPoint(204, 51));
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->text(), QString());
+    QCOMPARE(func->text(), QString());
+    QCOMPARE(time->text(), QString());
+
+    // Pushed back inside at the right and bottom edges.
+    QTest::mouseMove(chart, QPoint(301, 231));
+    QCOMPARE(box->pos(), QPoint(252, 221));
+
+    // A redraw keeps the readout as it stands.
+    m_form->RedrawStripChart();
+    QCOMPARE(box->pos(), QPoint(252, 221));
+    QVERIFY(line->isVisible());
+}
+
+void TestShowForm::readoutLeavesOnEachSide_data()
+{
+    QTest::addColumn<QPoint>("outside"); // drawing-area pixels
+    QTest::newRow("left") << QPoint(-1, 100);
+    QTest::newRow("right") << QPoint(408, 100);
+    QTest::newRow("above") << QPoint(100, -1);
+    QTest::newRow("below") << QPoint(100, 248);
+}
+
+void TestShowForm::readoutLeavesOnEachSide()
+{
+    QFETCH(QPoint, outside);
+    logReadings(100);
+    showForm();
+    QWidget *chart = m_form->Picture1();
+    const QPoint border(1, 1);
+    // The bounds themselves are inside.
+    for (QPoint edge : {QPoint(0, 100), QPoint(407, 100), QPoint(100, 0), QPoint(100, 247)}) {
+        QTest::mouseMove(chart, edge + border);
+        QVERIFY(find("Line1")->isVisible());
+    }
+    QTest::mouseMove(chart, QPoint(8, 100) + border);
+    QCOMPARE(m_form->label(QStringLiteral("Label14"))->text(), QStringLiteral("TYPE K"));
+
+    QTest::mouseMove(chart, outside + border);
+    QVERIFY(!find("Line1")->isVisible());
+    QVERIFY(!find("Label12")->isVisible());
+    QCOMPARE(find<QLabel>("Label12")->text(), QString());
+    QCOMPARE(m_form->label(QStringLiteral("Label14"))->text(), QString());
+    QCOMPARE(m_form->label(QStringLiteral("Label15"))->text(), QString());
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+}
+
+void TestShowForm::readoutEmptyWithoutReadings_data()
+{
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("empty log at start") << false;
+    QTest::newRow("right after a clear") << true;
+}
+
+void TestShowForm::readoutEmptyWithoutReadings()
+{
+    QFETCH(bool, cleared);
+    if (cleared) {
+        logReadings(150);
+        m_state.clearLog(); // the page still names 101..150
+    }
+    showForm();
+    QWidget *chart = m_form->Picture1();
+    QTest::mouseMove(chart, QPoint(5, 50));
+    QVERIFY(find("Line1")->isVisible());
+    QVERIFY(find("Label12")->isVisible());
+    QCOMPARE(find<QLabel>("Label12")->text(), QString());
+    QCOMPARE(m_form->label(QStringLiteral("Label15"))->text(), QString());
+    QTest::mouseMove(chart, QPoint(-10, 50));
+}
+
+void TestShowForm::pageKeys()
+{
+    QSignalSpy pages(m_form.get(), &ShowForm::pageCommand);
+    showForm();
+    m_form->Picture1()->setFocus();
+    const QList<QPair<Qt::Key, PageCommand>> keys{
+        {Qt::Key_Home, PageCommand::FirstPage},
+        {Qt::Key_PageUp, PageCommand::PreviousPage},
+        {Qt::Key_PageDown, PageCommand::NextPage},
+        {Qt::Key_End, PageCommand::NewestPage},
+    };
+    for (const auto &[key, command] : keys) {
+        QTest::keyClick(m_form->Picture1(), key);
+        QCOMPARE(pages.count(), 1);
+        QCOMPARE(pages.takeFirst().at(0).value<PageCommand>(), command);
+    }
+    // Keys that edit the full-scale text stay with it.
+    m_form->Combo1()->lineEdit()->setFocus();
+    QTest::keyClick(m_form->Combo1()->lineEdit(), Qt::Key_Home);
+    QCOMPARE(pages.count(), 0);
+}
+
+void TestShowForm::accessibleNames()
+{
+    const QList<QPair<const char *, const char *>> names{
+        {"Picture2", "first page"},       {"Picture3", "previous page"},
+        {"Picture4", "newest page"},      {"Picture5", "next page"},
+        {"Picture6", "newest page"},      {"Image1", "open graph window"},
+        {"Image2", "smaller full scale"}, {"Image3", "larger full scale"},
+    };
+    for (const auto &[name, accessible] : names) {
+        QWidget *button = find(QString::fromLatin1(name));
+        QCOMPARE(button->accessibleName(), QString::fromLatin1(accessible));
+        QVERIFY(!button->toolTip().isEmpty());
+    }
 }
 
 QTEST_MAIN(TestShowForm)

@@ -1,0 +1,90 @@
+#include "chartview.h"
+
+#include "chartpainter.h"
+#include "cursorline.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+ChartView::ChartView(const SharedState &state, const ChartGeometry &geometry, QWidget *parent)
+    : QWidget(parent), m_state(state), m_geometry(geometry),
+      m_frame(ChartFrameImage(geometry, kBorder))
+{
+    setObjectName(QStringLiteral("Picture1"));
+    setFixedSize(m_frame.size());
+    setCursor(Qt::CrossCursor);
+    setMouseTracking(true);
+    // Keyboard users reach the chart to page with Home, Page Up, Page Down and End.
+    setFocusPolicy(Qt::StrongFocus);
+    // Every paint covers the whole widget, so Qt need not erase first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    m_drawingArea = new QWidget(this);
+    m_drawingArea->setObjectName(QStringLiteral("Picture1_area"));
+    m_drawingArea->setGeometry(kBorder, kBorder, geometry.width, geometry.height);
+    m_drawingArea->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+CursorLine *ChartView::makeCursorLine(const QColor &colour, int length, int x)
+{
+    m_line = new CursorLine(colour, length, m_drawingArea);
+    m_line->setObjectName(QStringLiteral("Line1"));
+    m_line->moveToX(x);
+    m_line->hide();
+    return m_line;
+}
+
+void ChartView::setReadoutBoxes(std::span<const ReadoutBox> specs, const QList<QLabel *> &boxes)
+{
+    m_boxSpecs = specs;
+    m_boxes = boxes;
+    for (QLabel *box : boxes)
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ChartView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_frame);
+    painter.translate(kBorder, kBorder);
+    painter.setClipRect(0, 0, m_geometry.width, m_geometry.height);
+    PaintChartPage(painter, PlotPage(m_state, m_geometry));
+}
+
+void ChartView::mouseMoveEvent(QMouseEvent *event)
+{
+    // Holding the mouse makes the first move outside reach the chart, however fast it goes.
+    if (mouseGrabber() != this) grabMouse();
+    const QPoint pointer = event->position().toPoint() - QPoint(kBorder, kBorder);
+    const ReadoutPlacement placed =
+        PlaceReadout(pointer, m_geometry, m_boxSpecs, CurrentChartPage(m_state));
+    if (!placed.inside) {
+        hideReadout();
+        return;
+    }
+    m_tracking = true;
+    if (m_line) m_line->show();
+    for (QLabel *box : std::as_const(m_boxes))
+        box->show();
+    for (int i = 0; i < m_boxes.size() && i < kMaxReadoutBoxes; ++i)
+        m_boxes[i]->move(placed.boxes[std::size_t(i)]);
+    if (m_line) m_line->moveToX(placed.lineX);
+    Q_EMIT readoutChanged(placed.reading);
+}
+
+void ChartView::hideEvent(QHideEvent *)
+{
+    // A chart that goes away while tracking must not keep the mouse.
+    if (m_tracking || mouseGrabber() == this) hideReadout();
+}
+
+void ChartView::hideReadout()
+{
+    if (m_line) m_line->hide();
+    Q_EMIT readoutChanged(0);
+    for (QLabel *box : std::as_const(m_boxes))
+        box->hide();
+    m_tracking = false;
+    if (mouseGrabber() == this) releaseMouse();
+}
