@@ -5,6 +5,7 @@
 #include "core/textreport.h"
 #include "core/texts.h"
 #include "link/portnames.h"
+#include "tablecommands.h"
 #include "ui/graph/graphform.h"
 #include "ui/main/connectform.h"
 #include "ui/main/mainform.h"
@@ -68,6 +69,8 @@ void Application::start()
     connect(m_show, &ShowForm::fullScaleChosen, this, &Application::passFullScaleToGraph);
     connect(m_show, &ShowForm::graphRequested, this, &Application::openGraphWindow);
     connect(m_main, &MainForm::closing, this, &Application::shutdown);
+    m_commands = new TableCommands(m_state, m_prompts, m_clock, ApplicationHooks(*this), this);
+    connect(m_data, &DataForm::toolbarButtonClicked, m_commands, &TableCommands::runToolbarCommand);
 
     m_main->show();
 
@@ -252,6 +255,7 @@ void Application::openGraphWindow()
     if (!m_graph) {
         m_graph = new GraphForm(m_state, m_main); // a child window stays off the task bar
         connect(m_graph, &GraphForm::fullScaleChosen, this, &Application::passFullScaleToPanel);
+        connect(m_graph, &GraphForm::printRequested, m_commands, &TableCommands::printGraph);
     }
     m_graph->showCentered();
     m_graph->Combo1()->setEditText(m_show->Combo1()->currentText());
