@@ -2,6 +2,7 @@
 
 #include "ui/main/prompts.h"
 
+#include <QCoreApplication>
 #include <QProgressDialog>
 
 PrintProgressDialog::PrintProgressDialog(QWidget *parent)
@@ -26,14 +27,17 @@ void PrintProgressDialog::start(int pageCount)
     m_dialog->setRange(0, pageCount);
     m_dialog->setLabelText(QStringLiteral("Printing page 1 of %1").arg(pageCount));
     m_dialog->setValue(0);
+    m_dialog->show();
+    QCoreApplication::processEvents();
 }
 
 bool PrintProgressDialog::pageDone(int page)
 {
-    // A modal dialog's setValue lets pending events through, so Cancel is heard.
     m_dialog->setLabelText(
         QStringLiteral("Printing page %1 of %2").arg(qMin(page + 1, m_pageCount)).arg(m_pageCount));
     m_dialog->setValue(page);
+    // Pending events go through between pages, so Cancel is heard and nothing looks frozen.
+    QCoreApplication::processEvents();
     return !m_dialog->wasCanceled();
 }
 
