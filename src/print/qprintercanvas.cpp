@@ -67,6 +67,7 @@ bool QPrinterCanvas::begin(Orientation orientation)
     m_painter.scale(m_printer->logicalDpiX() / kTwipsPerInch,
                     m_printer->logicalDpiY() / kTwipsPerInch);
     m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_fontSet = false;
     m_painter.setPen(QPen(Qt::black, kLineWidth, Qt::SolidLine, Qt::FlatCap));
     return true;
 }
@@ -74,6 +75,12 @@ bool QPrinterCanvas::begin(Orientation orientation)
 bool QPrinterCanvas::setFont(const QString &family, int pointSize, bool bold)
 {
     if (!m_painter.isActive()) return fail(QStringLiteral("The document is not open."));
+    // Rows set their font again and again; building it once keeps a page cheap.
+    const QFont &current = m_painter.font();
+    if (m_fontSet && current.family() == family && current.pixelSize() == pointSize * 20 &&
+        current.bold() == bold)
+        return true;
+    m_fontSet = true;
     // Under the twips scale a pixel is a twip, and a point is 20 twips.
     QFont font(family);
     font.setPixelSize(pointSize * 20);

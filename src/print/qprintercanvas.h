@@ -48,5 +48,6 @@ private:
     QString m_destination; // queue name, instance after a '/'
     QString m_error;
     bool m_toQueue = false;
+    bool m_fontSet = false;
     double m_ascent = 0;
 };
