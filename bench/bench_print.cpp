@@ -67,8 +67,8 @@ int main(int argc, char *argv[])
     const QString pdf = dir.filePath("report.pdf");
     auto canvas = QPrinterCanvas::forPdfFile(pdf);
     timer.restart();
-    const ReportOutcome outcome = PrintDataReport(*canvas, state.DataRecords, state.DataCount,
-                                                  QStringLiteral("07/03/26"));
+    const ReportOutcome outcome =
+        PrintDataReport(*canvas, state.DataRecords, state.DataCount, QStringLiteral("07/03/26"));
     const qint64 reportNs = timer.nsecsElapsed();
     if (outcome != ReportOutcome::Printed) {
         std::fprintf(stderr, "bench_print: report failed: %s\n", qPrintable(canvas->errorText()));
