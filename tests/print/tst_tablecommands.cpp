@@ -158,6 +158,7 @@ void TableCommandsTest::emptyLogDoesNothing_data()
     QTest::newRow("save") << "save";
     QTest::newRow("to_xls") << "to_xls";
     QTest::newRow("print") << "print";
+    QTest::newRow("new still clears") << "new";
 }
 
 void TableCommandsTest::emptyLogDoesNothing()
@@ -172,6 +173,8 @@ void TableCommandsTest::emptyLogDoesNothing()
     QCOMPARE(f.restarts, 0);
     QVERIFY(f.textReports.isEmpty());
     QVERIFY(f.jobs.isEmpty());
+    QCOMPARE(f.resets, key == "new" ? 1 : 0);
+    QCOMPARE(f.redraws, key == "new" ? 1 : 0);
 }
 
 void TableCommandsTest::commandEndings_data()
