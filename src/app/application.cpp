@@ -5,6 +5,7 @@
 #include "core/usertexts.h"
 #include "link/portnames.h"
 #include "ui/common/fullscalecombo.h"
+#include "tablecommands.h"
 #include "ui/graph/graphform.h"
 #include "ui/main/connectform.h"
 #include "ui/main/mainform.h"
@@ -60,6 +61,8 @@ void Application::start()
     connect(m_show, &ShowForm::pageCommand, this,
             [this](PageCommand command) { runPageCommand(command, PageCommandFrom::Panel); });
     connect(m_main, &MainForm::closing, this, &Application::shutdown);
+    m_commands = new TableCommands(m_state, m_prompts, m_clock, ApplicationHooks(*this), this);
+    connect(m_data, &DataForm::toolbarButtonClicked, m_commands, &TableCommands::runToolbarCommand);
 
     m_main->show();
 
@@ -186,6 +189,7 @@ void Application::openGraphWindow()
         // still closes it (shutdown) and the application deletes it.
         m_graph = new GraphForm(m_state);
         connect(m_graph, &GraphForm::fullScaleChosen, this, &Application::passFullScaleToPanel);
+        connect(m_graph, &GraphForm::printRequested, m_commands, &TableCommands::printGraph);
         connect(m_graph, &GraphForm::pageCommand, this,
                 [this](PageCommand command) { runPageCommand(command, PageCommandFrom::Graph); });
         m_graph->showCentered(m_main);

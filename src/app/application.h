@@ -17,6 +17,7 @@ class MainForm;
 class ConnectForm;
 class ShowForm;
 class DataForm;
+class TableCommands;
 
 class Application : public QObject
 {
@@ -74,6 +75,7 @@ public:
     ShowForm *showForm() const { return m_show; }
     DataForm *dataForm() const { return m_data; }
     GraphForm *graphForm() const { return m_graph; }
+    TableCommands *tableCommands() const { return m_commands; }
     bool graphShown() const;
 
 private:
@@ -99,4 +101,5 @@ private:
     ShowForm *m_show = nullptr;
     DataForm *m_data = nullptr;
     QPointer<GraphForm> m_graph;
+    TableCommands *m_commands = nullptr;
 };
