@@ -4,6 +4,7 @@
 #include "core/readingrules.h"
 #include "core/textreport.h"
 #include "core/texts.h"
+#include "link/porterrors.h"
 #include "link/portnames.h"
 #include "ui/graph/graphform.h"
 #include "ui/main/connectform.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-const QString kPortError = QStringLiteral("port error!");
 const QString kPleaseSave = QStringLiteral("Please save data!");
 const QString kWantToSave = QStringLiteral("Do you want to save data?");
 const QString kTextFilter = QStringLiteral("text files (*.txt)|*.txt");
@@ -89,7 +89,7 @@ void Application::openStartupPort()
     }
     if (!m_port.open(name)) {
         // A busy or vanished port must not end the start-up: the bar stays not connected.
-        m_prompts.message(kPortError);
+        m_prompts.message(PortErrorMessage(m_port.lastOpenError()));
         return;
     }
     m_connect->Combo1()->setEditText(name);
@@ -237,7 +237,11 @@ Application::SaveResult Application::WriteTextReport(const QString &title)
 
 void Application::shutdown()
 {
-    if (m_port.isOpen()) m_port.close();
+    if (m_port.isOpen()) {
+        m_port.close();
+        // The save question below may stay open a while; the bar must not claim a link.
+        m_connect->showPortClosed();
+    }
     if (m_graph) m_graph->close();
     if (m_state.DataCount > 0) {
         // A failed write asks again rather than losing the log; No or cancel end it.

@@ -2,8 +2,10 @@
 
 #include "connectartwork.h"
 #include "picturebutton.h"
+#include "portcombobox.h"
 #include "prompts.h"
 
+#include "link/porterrors.h"
 #include "link/portnames.h"
 #include "link/serialportservice.h"
 #include "ui/common/labeltable.h"
@@ -17,7 +19,6 @@
 
 namespace {
 
-const QString kPortError = QStringLiteral("port error!");
 constexpr int kPortListSize = 16;
 
 const LabelSpec kLinkLabels[] = {
@@ -58,15 +59,16 @@ ConnectForm::ConnectForm(SerialPortService &port, Prompts &prompts, QWidget *par
     for (int picture = 1; picture <= 2; ++picture)
         m_pictures[picture] = ConnectArtwork::IndicatorPicture(picture);
 
-    m_combo = new QComboBox(this);
+    // The numbered names mean little on Linux; the devices that really exist follow them,
+    // looked up again whenever the list opens.
+    QStringList numberedPorts;
+    for (int n = 1; n <= kPortListSize; ++n)
+        numberedPorts.append(QStringLiteral("COM%1").arg(n));
+    m_combo = new PortComboBox(numberedPorts, this);
     m_combo->setObjectName(QStringLiteral("Combo1"));
     m_combo->setEditable(true);
     // A typed name is used as it stands and never joins the list.
     m_combo->setInsertPolicy(QComboBox::NoInsert);
-    for (int n = 1; n <= kPortListSize; ++n)
-        m_combo->addItem(QStringLiteral("COM%1").arg(n));
-    // The numbered names mean little on Linux; the devices that really exist follow them.
-    m_combo->addItems(AvailableSerialDevices());
     m_combo->setCurrentIndex(0);
     m_combo->setEditText(QStringLiteral("COM1"));
     m_combo->setGeometry(16, 200 / 15, 113, 21);
@@ -126,17 +128,19 @@ void ConnectForm::btn_conn_Click()
     // The probe and the open resolve the name the same way, so the device that passed the
     // probe is the one opened; no port number is kept apart from the name.
     const QString name = m_combo->currentText();
-    if (!ProbePort(name)) {
-        m_prompts.message(kPortError);
+    PortError why;
+    if (!ProbePort(name, &why)) {
+        m_prompts.message(PortErrorMessage(why));
         return;
     }
     if (m_port.isOpen()) {
-        m_prompts.message(kPortError);
+        m_prompts.message(PortErrorMessage(
+            {PortError::Kind::AlreadyOpen, name, ResolvePortDevice(name), m_port.devicePath()}));
         return;
     }
     // The device can still be taken between the probe and the open.
     if (!m_port.open(name)) {
-        m_prompts.message(kPortError);
+        m_prompts.message(PortErrorMessage(m_port.lastOpenError()));
         return;
     }
     setConnectedState();
@@ -187,6 +191,13 @@ void ConnectForm::Combo1_Click()
 {
     if (!m_port.isOpen()) return;
     m_port.close();
+    m_port.setRThreshold(0);
+    showOffline();
+}
+
+void ConnectForm::showPortClosed()
+{
+    m_watchdog->stop();
     m_port.setRThreshold(0);
     showOffline();
 }

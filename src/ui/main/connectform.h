@@ -45,6 +45,8 @@ public:
     void animationTick();
     // The disconnect: an entry of the port list was chosen.
     void Combo1_Click();
+    // The port was closed by someone else (the shutdown): nothing left to align, offline.
+    void showPortClosed();
 
 Q_SIGNALS:
     // The live panel follows the bar into its online or offline presentation.

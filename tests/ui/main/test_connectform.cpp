@@ -7,6 +7,7 @@
 #include "ui/common/uifonts.h"
 #include "ui/main/connectartwork.h"
 #include "ui/main/connectform.h"
+#include "ui/main/portcombobox.h"
 
 #include <memory>
 #include <QComboBox>
@@ -199,7 +200,17 @@ private Q_SLOTS:
 
         bar.clickConnect(name);
         QCOMPARE(bar.prompts.count("message"), 1);
-        QCOMPARE(bar.prompts.asked.at(0).text, QStringLiteral("port error!"));
+        // The box says what is wrong below the short text.
+        const QHash<QString, QStringList> reasons{
+            {"missing",
+             {name + ": no such device.",
+              "Check that the meter is plugged in, or choose another port."}},
+            {"held",
+             {name + ": the port is in use by another program.",
+              "Close that program, or choose another port."}},
+            {"open", {name + ": a port is already open (" + other.slavePath() + ")."}}};
+        QCOMPARE(bar.prompts.asked.at(0).text.split(u'\n'),
+                 QStringList{"port error!"} + reasons.value(situation));
         QCOMPARE(bar.prompts.asked.at(0).caption, QStringLiteral("Quindle"));
         QCOMPARE(bar.port.isOpen(), situation == "open");
         if (situation == "open") QCOMPARE(bar.port.devicePath(), other.slavePath());
@@ -303,6 +314,46 @@ private Q_SLOTS:
         QVERIFY(bar.showsOffline());
         QCOMPARE(bar.online.count() + bar.offline.count(), 0);
         QVERIFY(bar.prompts.asked.isEmpty());
+    }
+
+    // A device that appears after the start (a meter plugged in later) is in the list the
+    // next time it opens; the typed text stays, and refreshing never disconnects.
+    void listRefreshedWhenOpened()
+    {
+        QStringList devices;
+        Bar bar;
+        auto *combo = qobject_cast<PortComboBox *>(bar.form.Combo1());
+        QVERIFY(combo);
+        combo->setDeviceSource([&devices] { return devices; });
+        combo->showPopup();
+        combo->hidePopup();
+        QCOMPARE(combo->count(), 16);
+
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        devices << pty.slavePath();
+        combo->setEditText(QStringLiteral("/dev/typed"));
+        combo->showPopup();
+        combo->hidePopup();
+        QCOMPARE(combo->count(), 17);
+        QCOMPARE(combo->itemText(15), QStringLiteral("COM16"));
+        QCOMPARE(combo->itemText(16), pty.slavePath());
+        QCOMPARE(combo->currentText(), QStringLiteral("/dev/typed"));
+
+        combo->setCurrentIndex(16);
+        QTest::mouseClick(bar.child("btn_conn"), Qt::LeftButton);
+        QVERIFY(bar.prompts.asked.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(bar.showsOnline(), kLongWait);
+
+        devices = QStringList{QStringLiteral("/dev/ttyUSB0")};
+        combo->showPopup();
+        combo->hidePopup();
+        QCOMPARE(combo->count(), 17);
+        QCOMPARE(combo->itemText(16), QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(combo->currentText(), pty.slavePath());
+        QVERIFY(bar.port.isOpen());
+        QCOMPARE(bar.offline.count(), 0);
+        QVERIFY(bar.showsOnline());
     }
 
     void deviceGoesAway_data()
