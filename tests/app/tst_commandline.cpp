@@ -1,4 +1,5 @@
-// The program's help and version answer anywhere, also without a display.
+// The program's help, version and option mistakes are answered anywhere, also without a
+// display (the window system would abort the program where there is none).
 #include <QProcess>
 #include <QtTest>
 
@@ -8,32 +9,42 @@ class TestCommandLine : public QObject
 private Q_SLOTS:
     void answersWithoutDisplay_data()
     {
-        QTest::addColumn<QString>("option");
-        QTest::addColumn<QStringList>("expected"); // texts the output must hold
-        const QStringList help{"Usage:", "--port <NAME>", "--help", "--version"};
-        QTest::newRow("--help") << "--help" << help;
-        QTest::newRow("-h") << "-h" << help;
-        QTest::newRow("--version") << "--version" << QStringList{VANTREL_VERSION_TEXT};
-        QTest::newRow("-v") << "-v" << QStringList{VANTREL_VERSION_TEXT};
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("out"); // texts the standard output must hold
+        QTest::addColumn<QString>("err");     // the standard error, whole
+
+        const QStringList help{"Usage: " VANTREL_PROGRAM " [options]", "--port <NAME>", "--help",
+                               "--version"};
+        const QStringList version{"Quindle " VANTREL_VERSION_TEXT "\n"};
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << help << "";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << help << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << version << "";
+        QTest::newRow("-v") << QStringList{"-v"} << 0 << version << "";
+        QTest::newRow("with the window system's options")
+            << QStringList{"-platform", "xcb", "--version"} << 0 << version << "";
+        QTest::newRow("unknown option")
+            << QStringList{"--bogus"} << 1 << QStringList{} << "Unknown option 'bogus'.\n";
+        QTest::newRow("port without a name")
+            << QStringList{"--port"} << 1 << QStringList{} << "Missing value after '--port'.\n";
     }
     void answersWithoutDisplay()
     {
-        QFETCH(QString, option);
-        QFETCH(QStringList, expected);
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, out);
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(name));
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(VANTREL_PROGRAM), {option});
+        process.start(QStringLiteral(VANTREL_PROGRAM), args);
         QVERIFY(process.waitForFinished(60000));
-        const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
-        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        const QString stdOut = QString::fromLocal8Bit(process.readAllStandardOutput());
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(process.exitCode() == 0, qPrintable(err));
-        for (const QString &text : expected)
-            QVERIFY2(out.contains(text), qPrintable(out));
-        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QTEST(QString::fromLocal8Bit(process.readAllStandardError()), "err");
+        QTEST(process.exitCode(), "exitCode");
+        for (const QString &text : out)
+            QVERIFY2(stdOut.contains(text), qPrintable(stdOut));
     }
 };
 
