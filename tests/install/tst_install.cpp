@@ -128,6 +128,7 @@ void TestInstall::debianPackage()
     QCOMPARE(info.exitCode, 0);
     QVERIFY(info.out.contains(QLatin1String("Package: vantrel\n")));
     QVERIFY(info.out.contains(QStringLiteral("Version: ") + VANTREL_VERSION_TEXT));
+    QVERIFY2(!info.out.contains(u';'), qPrintable(info.out)); // no CMake list leaked into it
     QString depends;
     for (const QString &line : info.out.split(u'\n'))
         if (line.trimmed().startsWith(QLatin1String("Depends:"))) depends = line;
