@@ -87,6 +87,8 @@ PortError::Kind PortErrorKindFromErrno(int error)
 
 PortError::Kind PortErrorKindFromSerialPort(int serialPortError, const QString &errorText)
 {
+    // Settings refused by something that is no terminal (/dev/null, a disk).
+    if (errorText == SystemText(ENOTTY)) return PortError::Kind::NotASerialDevice;
     switch (QSerialPort::SerialPortError(serialPortError)) {
     case QSerialPort::NoError:
         return PortError::Kind::None;

@@ -120,6 +120,7 @@ private Q_SLOTS:
     void serialPortErrorKind_data();
     void serialPortErrorKind();
     void missingDevice();
+    void notASerialPort();
     void busyPort_data();
     void busyPort();
     void busyForAnotherUser();
@@ -217,6 +218,8 @@ void TestPortErrors::serialPortErrorKind_data()
                              << Kind::NotFound;
     QTest::newRow("same object open twice")
         << int(QSerialPort::OpenError) << "Device is already open" << Kind::AlreadyOpen;
+    QTest::newRow("no terminal") << int(QSerialPort::UnsupportedOperationError) << system(ENOTTY)
+                                 << Kind::NotASerialDevice;
     QTest::newRow("other") << int(QSerialPort::ResourceError) << system(EIO) << Kind::Other;
 }
 
@@ -235,6 +238,13 @@ void TestPortErrors::missingDevice()
                                    "Check that the meter is plugged in, or choose another port."});
     QCOMPARE(ProbeMessage(path), expected);
     QCOMPARE(OpenMessage(path), expected);
+}
+
+void TestPortErrors::notASerialPort()
+{
+    const QString expected = QStringLiteral("port error!\n/dev/null: not a serial port.");
+    QCOMPARE(ProbeMessage("/dev/null"), expected);
+    QCOMPARE(OpenMessage("/dev/null"), expected);
 }
 
 void TestPortErrors::busyPort_data()
