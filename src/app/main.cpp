@@ -79,6 +79,8 @@ int main(int argc, char *argv[])
     if (const std::optional<int> exitCode = AnswerWithoutDisplay(argc, argv)) return *exitCode;
 
     QApplication qapp(argc, argv);
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vantrel"));
     QCommandLineParser parser;
     Describe(parser);
     parser.process(qapp);
