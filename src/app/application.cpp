@@ -3,9 +3,10 @@
 #include "core/receivecycle.h"
 #include "core/textreport.h"
 #include "core/usertexts.h"
+#include "link/porterrors.h"
 #include "link/portnames.h"
-#include "ui/common/fullscalecombo.h"
 #include "tablecommands.h"
+#include "ui/common/fullscalecombo.h"
 #include "ui/graph/graphform.h"
 #include "ui/main/connectform.h"
 #include "ui/main/mainform.h"
@@ -89,7 +90,7 @@ void Application::openStartupPort()
 bool Application::connectPort(const QString &name)
 {
     if (!m_link.connectTo(name)) {
-        m_prompts.message(UserText::kPortError);
+        m_prompts.message(PortErrorMessage(m_link.lastError()));
         return false;
     }
     m_connect->showConnected();
@@ -171,7 +172,8 @@ Application::SaveResult Application::WriteTextReport(const QString &title)
 
 void Application::shutdown()
 {
-    m_link.disconnectPort();
+    // The save question below may stay open a while; the bar must not claim a link meanwhile.
+    disconnectPort();
     if (m_graph) m_graph->close();
     if (m_state.DataCount > 0) {
         // A failed write asks again rather than losing the log; No or cancel end it.

@@ -6,23 +6,83 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
-int main(int argc, char *argv[])
-{
-    QApplication qapp(argc, argv);
-    QApplication::setApplicationName(kAppTitle);
-    QApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
+#include <cstdio>
 
-    QCommandLineParser parser;
+namespace {
+
+const QCommandLineOption kPortOption(
+    QStringLiteral("port"),
+    QStringLiteral("Open this serial port at start-up instead of looking for the meter's "
+                   "USB bridge (a device path such as /dev/ttyUSB0, or COM1..COM16)."),
+    QStringLiteral("NAME"));
+
+// The options that QGuiApplication and QApplication take out of the arguments themselves.
+const QStringList kWindowSystemOptions{"platform",      "platformpluginpath",
+                                       "platformtheme", "plugin",
+                                       "qmljsdebugger", "qwindowgeometry",
+                                       "geometry",      "qwindowicon",
+                                       "icon",          "qwindowtitle",
+                                       "title",         "reverse",
+                                       "session",       "display",
+                                       "name",          "style",
+                                       "stylesheet",    "widgetcount",
+                                       "nograb",        "dograb",
+                                       "sync",          "testability"};
+
+void Describe(QCommandLineParser &parser)
+{
     parser.setApplicationDescription(
         QStringLiteral("Desktop companion of a two-input thermocouple meter on a serial link."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption portOption(
-        QStringLiteral("port"),
-        QStringLiteral("Open this serial port at start-up instead of looking for the meter's "
-                       "USB bridge (a device path such as /dev/ttyUSB0, or COM1..COM16)."),
-        QStringLiteral("NAME"));
-    parser.addOption(portOption);
+    parser.addOption(kPortOption);
+}
+
+// Help, version and mistakes in the options need no display: they are answered before the
+// window system is touched, which would abort where there is none. Returns an exit code
+// when the program is to end here.
+std::optional<int> AnswerWithoutDisplay(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    QCommandLineParser parser;
+    Describe(parser);
+    // Qt's own options come with one dash ("-platform offscreen"): read them as words.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const bool parsed = parser.parse(arguments);
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")) ||
+        parser.isSet(QStringLiteral("version"))) {
+        QCoreApplication core(argc, argv); // names the program in the usage line
+        if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
+        parser.showHelp(0);
+    }
+    if (parsed) return std::nullopt;
+    QStringList mistakes;
+    for (const QString &name : parser.unknownOptionNames())
+        if (!kWindowSystemOptions.contains(name))
+            mistakes.append(QStringLiteral("Unknown option '%1'.").arg(name));
+    // Nothing unknown, yet not understood: a value is missing.
+    if (mistakes.isEmpty() && parser.unknownOptionNames().isEmpty())
+        mistakes.append(parser.errorText());
+    if (mistakes.isEmpty()) return std::nullopt;
+    std::fprintf(stderr, "%s\n", qPrintable(mistakes.join(QLatin1Char('\n'))));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setApplicationName(kAppTitle);
+    QCoreApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
+    if (const std::optional<int> exitCode = AnswerWithoutDisplay(argc, argv)) return *exitCode;
+
+    QApplication qapp(argc, argv);
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vantrel"));
+    QCommandLineParser parser;
+    Describe(parser);
     parser.process(qapp);
 
     InstallFontSubstitutions();
@@ -30,7 +90,7 @@ int main(int argc, char *argv[])
     QtPrompts prompts;
     SystemClock clock;
     Application::Options options;
-    options.port = parser.value(portOption);
+    options.port = parser.value(kPortOption);
     Application app(prompts, clock, options);
     app.start();
     return QApplication::exec();

@@ -32,6 +32,20 @@ bool isSpecialFile(const QString &path)
 #endif
 }
 
+// Writes until all is written; a short write is followed by another, which then fails with
+// the system's reason (a full disk first gives a short count and no reason at all).
+QString writeAll(QFileDevice &file, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n < 0) return file.errorString();
+        if (n == 0) return QStringLiteral("The file was not written completely.");
+        done += n;
+    }
+    return {};
+}
+
 } // namespace
 
 QByteArray TextReportBytes(const SharedState &state, const QString &title, const QDateTime &now,
@@ -52,21 +66,29 @@ SaveOutcome SaveBytes(const QString &path, const QByteArray &bytes)
 {
     if (path.isEmpty()) return {false, QStringLiteral("No file name was given.")};
     if (QFileInfo(path).isDir()) return {false, QStringLiteral("It is a folder.")};
+    // Unbuffered: a full disk then fails the write itself, with the system's reason. Through
+    // the buffer the failure only shows at the final flush, which the save file's commit
+    // does not check: it would replace the old file with an empty one and report success.
     if (isSpecialFile(path)) {
         // A device or pipe: renaming a temporary over it would replace the node itself.
         QFile device(path);
         if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return {false, device.errorString()};
-        if (device.write(bytes) != bytes.size()) return {false, device.errorString()};
+        const QString error = writeAll(device, bytes);
+        if (!error.isEmpty()) return {false, error};
         return {true, {}};
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return {false, file.errorString()};
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return {false, file.errorString()};
+    const QString error = writeAll(file, bytes);
+    if (!error.isEmpty()) {
         file.cancelWriting();
         return {false, error};
     }
     if (!file.commit()) return {false, file.errorString()};
+    // The last word: what is on disk now must be all of it.
+    if (QFileInfo(path).size() != bytes.size())
+        return {false, QStringLiteral("The file was not written completely.")};
     return {true, {}};
 }

@@ -19,20 +19,22 @@ bool MeterLink::connectTo(const QString &portName)
 {
     // The probe and the open resolve the name alike, so the device that passed the probe is
     // the one opened.
-    if (!ProbePort(portName)) {
-        m_error = tr("%1 cannot be opened exclusively right now.").arg(portName);
+    PortError why;
+    if (!ProbePort(portName, &why)) {
+        m_error = why;
         return false;
     }
     if (m_port.isOpen()) {
-        m_error = tr("A port is open already.");
+        m_error = {PortError::Kind::AlreadyOpen, portName, ResolvePortDevice(portName),
+                   m_port.devicePath()};
         return false;
     }
     // The device can still be taken between the probe and the open.
     if (!m_port.open(portName)) {
-        m_error = m_port.errorString();
+        m_error = m_port.lastOpenError();
         return false;
     }
-    m_error.clear();
+    m_error = {};
     startAligning(State::Aligning);
     return true;
 }

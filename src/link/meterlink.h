@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/meterframe.h"
+#include "porterrors.h"
 #include "serialportservice.h"
 
 #include <functional>
@@ -29,7 +30,7 @@ public:
     explicit MeterLink(QObject *parent = nullptr);
 
     // Probes the named port, opens it and starts aligning. False when the probe or the open
-    // fails or a port is open already; errorString() then says why.
+    // fails or a port is open already; lastError() then says why.
     bool connectTo(const QString &portName);
     // Closes the port; the watchdog, if running, stops at its next tick.
     void disconnectPort();
@@ -44,7 +45,7 @@ public:
 
     State state() const { return m_state; }
     bool isOpen() const { return m_port.isOpen(); }
-    QString errorString() const { return m_error; }
+    PortError lastError() const { return m_error; }
     SerialPortService &port() { return m_port; }
     QTimer *watchdog() const { return m_watchdog; }
 
@@ -74,5 +75,5 @@ private:
     std::function<bool()> m_frameWanted;
     State m_state = State::Closed;
     bool m_lineBusy = false; // bytes came (and were dropped) since the last watchdog tick
-    QString m_error;
+    PortError m_error;
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -102,20 +103,35 @@ QString ResolvePortDevice(const QString &name)
     return QStringLiteral("/dev/") + name;
 }
 
-bool ProbePort(const QString &name)
+bool ProbePort(const QString &name, PortError *why)
 {
-    const QString path = ResolvePortDevice(name);
-    if (path.isEmpty()) return false;
+    PortError failure;
+    failure.name = name;
+    failure.device = ResolvePortDevice(name);
+    const auto fail = [&](PortError::Kind kind, const QString &detail = {}) {
+        failure.kind = kind;
+        failure.detail = detail;
+        if (why) *why = failure;
+        return false;
+    };
+    const auto failWithErrno = [&](int error) {
+        return fail(PortErrorKindFromErrno(error), QString::fromLocal8Bit(std::strerror(error)));
+    };
+
+    const QString &path = failure.device;
+    if (path.isEmpty()) return fail(PortError::Kind::InvalidName);
     const QByteArray native = QFile::encodeName(path);
 
     struct stat st
     {
     };
-    if (::stat(native.constData(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    if (::stat(native.constData(), &st) != 0) return failWithErrno(errno);
+    if (!S_ISCHR(st.st_mode)) return fail(PortError::Kind::NotASerialDevice);
 
     const FdGuard fd(::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0 || !::isatty(fd.get())) return false;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+    if (fd.get() < 0) return failWithErrno(errno);
+    if (!::isatty(fd.get())) return fail(PortError::Kind::NotASerialDevice);
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return failWithErrno(errno);
 
     int exclusiveBefore = 0;
 #ifdef TIOCGEXCL
@@ -129,6 +145,9 @@ bool ProbePort(const QString &name)
         QSerialPort port;
         port.setPortName(path);
         opened = port.open(QIODevice::ReadWrite);
+        if (!opened)
+            fail(PortErrorKindFromSerialPort(int(port.error()), port.errorString()),
+                 port.errorString());
         port.close();
     }
 #ifdef TIOCNXCL
@@ -136,6 +155,7 @@ bool ProbePort(const QString &name)
     if (opened && !exclusiveBefore) ::ioctl(fd.get(), TIOCNXCL);
 #endif
     ::flock(fd.get(), LOCK_UN);
+    if (opened && why) *why = PortError{};
     return opened;
 }
 

@@ -1,6 +1,8 @@
 // Port names, the port probe and the detection of the meter's USB-to-UART bridge.
 #pragma once
 
+#include "porterrors.h"
+
 #include <optional>
 #include <QString>
 #include <QStringList>
@@ -14,7 +16,8 @@ QString ResolvePortDevice(const QString &name);
 
 // True when the device exists, is a tty and can be opened exclusively right now; it is
 // released at once. The same resolution as the open, so what passed is what gets opened.
-bool ProbePort(const QString &name);
+// When it fails, why says what stood in the way.
+bool ProbePort(const QString &name, PortError *why = nullptr);
 
 // The /dev path of the first tty (by name order) whose driver is exactly cp210x, or none.
 std::optional<QString> DetectBridgePort(const QString &sysfsRoot = QStringLiteral("/sys"));

@@ -22,8 +22,13 @@ SerialPortService::~SerialPortService()
 
 bool SerialPortService::open(const QString &portName)
 {
+    m_openError = PortError{};
+    m_openError.name = portName;
+    m_openError.device = ResolvePortDevice(portName);
     if (isOpen()) {
         m_error = tr("The port is already open.");
+        m_openError.kind = PortError::Kind::AlreadyOpen;
+        m_openError.detail = m_devicePath;
         return false;
     }
     // A port lost earlier may still await its queued close.
@@ -32,6 +37,7 @@ bool SerialPortService::open(const QString &portName)
     const QString device = ResolvePortDevice(portName);
     if (device.isEmpty()) {
         m_error = tr("Not a valid port name: %1").arg(portName);
+        m_openError.kind = PortError::Kind::InvalidName;
         return false;
     }
 
@@ -44,10 +50,13 @@ bool SerialPortService::open(const QString &portName)
     port->setFlowControl(QSerialPort::NoFlowControl);
     if (!port->open(QIODevice::ReadWrite)) {
         m_error = tr("Cannot open %1: %2").arg(device, port->errorString());
+        m_openError.kind = PortErrorKindFromSerialPort(int(port->error()), port->errorString());
+        m_openError.detail = port->errorString();
         delete port;
         return false;
     }
 
+    m_openError = PortError{};
     m_port = port;
     m_portName = portName;
     m_devicePath = device;

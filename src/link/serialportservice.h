@@ -2,6 +2,8 @@
 // the receive event, over QSerialPort on the user-interface thread.
 #pragma once
 
+#include "porterrors.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -26,6 +28,8 @@ public:
     QString portName() const;   // as given to open()
     QString devicePath() const; // resolved device
     QString errorString() const;
+    // Why the last open() failed, for a message that says what to do.
+    PortError lastOpenError() const { return m_openError; }
 
     // 0: no receive event; n > 0: OnComm(kCommEventReceive) whenever at least n bytes wait.
     void setRThreshold(int threshold);
@@ -66,6 +70,7 @@ private:
     QString m_portName;
     QString m_devicePath;
     QString m_error;
+    PortError m_openError;
     int m_threshold = 0;
     qint64 m_dropPending = 0; // discarded bytes the system still held, not yet read
     int m_reportedCount = -1; // waiting bytes when the last receive event was raised

@@ -97,7 +97,17 @@ private Q_SLOTS:
 
         l.clickConnect(name);
         QCOMPARE(l.f.prompts.count("message"), 1);
-        QCOMPARE(l.f.prompts.asked.at(0).text, QStringLiteral("port error!"));
+        // The box says what is wrong below the short text.
+        const QHash<QString, QStringList> reasons{
+            {"missing",
+             {name + ": no such device.",
+              "Check that the meter is plugged in, or choose another port."}},
+            {"held",
+             {name + ": the port is in use by another program.",
+              "Close that program, or choose another port."}},
+            {"open", {name + ": a port is already open (" + other.slavePath() + ")."}}};
+        QCOMPARE(l.f.prompts.asked.at(0).text.split(u'\n'),
+                 QStringList{"port error!"} + reasons.value(situation));
         QCOMPARE(l.f.prompts.asked.at(0).caption, QStringLiteral("Quindle"));
         QCOMPARE(l.port().isOpen(), situation == "open");
         if (situation == "open") QCOMPARE(l.port().devicePath(), other.slavePath());

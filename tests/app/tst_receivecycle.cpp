@@ -506,8 +506,17 @@ void ReceiveCycleTest::shutdown()
     for (const QString &file : files)
         f.prompts.fileNames << (file == "ok" ? path : file == "dir" ? dir.path() : QString());
 
+    // The port is closed before the question, and the bar says so while the user decides.
+    QStringList barWhileAsked;
+    f.prompts.whileOpen = [&] {
+        const bool online = !f.bar().label("Label1_1")->isHidden();
+        const bool offline = !f.bar().label("Label1_0")->isHidden();
+        barWhileAsked << (online == offline ? "both or none" : online ? "ONLINE" : "OFFLINE");
+    };
+
     QVERIFY(f.app->mainForm()->close()); // never cancelled
     QVERIFY(!f.app->port().isOpen());
+    QCOMPARE(barWhileAsked, QStringList(f.prompts.asked.size(), "OFFLINE"));
     QTRY_VERIFY(!graph);
     QTEST(int(f.prompts.count("question")), "questions");
     if (f.prompts.count("question") > 0) {

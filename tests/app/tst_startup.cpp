@@ -54,6 +54,7 @@ class StartupTest : public QObject
 private Q_SLOTS:
     void bridgeFoundGoesOnline();
     void noBridgeStaysOffline();
+    void portThatCannotOpenSaysPortError_data();
     void portThatCannotOpenSaysPortError();
     void connectDisconnectSwitchesBarAndPanel();
     void continuousInputNeverAligns();
@@ -113,13 +114,31 @@ void StartupTest::noBridgeStaysOffline()
     QCOMPARE(f.prompts.asked.size(), 0); // no bridge is no error
 }
 
+void StartupTest::portThatCannotOpenSaysPortError_data()
+{
+    QTest::addColumn<bool>("busy"); // else missing
+    QTest::newRow("missing") << false;
+    QTest::newRow("busy in another program") << true;
+}
+
 void StartupTest::portThatCannotOpenSaysPortError()
 {
+    QFETCH(bool, busy);
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    SerialPortService holder;
+    if (busy) QVERIFY(holder.open(pty.slavePath()));
     AppFixture f;
     Application::Options o = AppFixture::noBridge();
-    o.port = QStringLiteral("/dev/vantrel-no-such-port");
+    o.port = busy ? pty.slavePath() : QStringLiteral("/dev/vantrel-no-such-port");
     f.start(o);
-    QCOMPARE(f.prompts.texts("message"), QStringList{"port error!"});
+    const QStringList reason =
+        busy ? QStringList{o.port + ": the port is in use by another program.",
+                           "Close that program, or choose another port."}
+             : QStringList{o.port + ": no such device.",
+                           "Check that the meter is plugged in, or choose another port."};
+    QCOMPARE(f.prompts.count("message"), 1);
+    QCOMPARE(f.prompts.texts("message").first().split(u'\n'), QStringList{"port error!"} + reason);
     QCOMPARE(f.prompts.asked.first().caption, QStringLiteral("Quindle"));
     QVERIFY(!f.app->port().isOpen());
     QVERIFY(f.bar().connectEnabled());

@@ -7,8 +7,13 @@
 #include "core/textreport.h"
 #include "core/texts.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 
 namespace {
 
@@ -75,6 +80,8 @@ private Q_SLOTS:
 
     void reportBytes();
     void saveBytesFailures();
+    void saveBytesOnFullDisk_data();
+    void saveBytesOnFullDisk();
 };
 
 void CoreTest::decode_data()
@@ -567,8 +574,70 @@ void CoreTest::saveBytesFailures()
     QVERIFY(!folder.ok);
     QVERIFY(!folder.error.isEmpty());
     QVERIFY(!SaveBytes(dir.filePath("missing/sub/report.txt"), "x").ok);
-    if (QFileInfo::exists("/dev/full"))
-        QVERIFY(!SaveBytes("/dev/full", QByteArray(100000, 'x')).ok);
+    if (QFileInfo::exists("/dev/full")) {
+        const SaveOutcome full = SaveBytes("/dev/full", QByteArray(100000, 'x'));
+        QVERIFY(!full.ok);
+        QCOMPARE(full.error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    }
+}
+
+namespace {
+
+// A small tmpfs of its own, so a full disk is real and nothing else fills up.
+struct SmallDisk
+{
+    QTemporaryDir dir;
+    bool mounted = false;
+    SmallDisk()
+    {
+        mounted = dir.isValid() && ::mount("tmpfs", QFile::encodeName(dir.path()).constData(),
+                                           "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted) ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
+    }
+    // Fills the disk, then frees `room` bytes of it again.
+    bool fill(qint64 room)
+    {
+        QFile filler(dir.filePath("filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+        const QByteArray chunk(4096, 'f');
+        while (filler.write(chunk) == chunk.size()) {
+        }
+        return filler.resize(qMax<qint64>(0, filler.size() - room));
+    }
+};
+
+} // namespace
+
+void CoreTest::saveBytesOnFullDisk_data()
+{
+    QTest::addColumn<qint64>("room");
+    QTest::addColumn<int>("size");
+    // Through a buffered save file the first lost everything and said it was saved; the
+    // second stopped short and said "Unknown error".
+    QTest::newRow("no room at all, small report") << qint64(0) << 1000;
+    QTest::newRow("room for a part of it") << qint64(8192) << 30000;
+}
+
+void CoreTest::saveBytesOnFullDisk()
+{
+    QFETCH(qint64, room);
+    QFETCH(int, size);
+    SmallDisk disk;
+    if (!disk.mounted) QSKIP("mounting a small tmpfs needs root here");
+    const QString path = disk.dir.filePath("report.txt");
+    QVERIFY(SaveBytes(path, "old contents").ok);
+    QVERIFY(disk.fill(room));
+
+    const SaveOutcome outcome = SaveBytes(path, QByteArray(size, 'x'));
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("old contents"));
+    QCOMPARE(QDir(disk.dir.path()).entryList(QDir::Files), (QStringList{"filler", "report.txt"}));
 }
 
 QTEST_GUILESS_MAIN(CoreTest)

@@ -75,6 +75,7 @@ bool ExclusiveFlagSet(const QString &path)
 } // namespace
 
 Q_DECLARE_METATYPE(QList<FakeTty>)
+Q_DECLARE_METATYPE(PortError::Kind)
 
 class TestPortNames : public QObject
 {
@@ -171,18 +172,27 @@ void TestPortNames::resolvePortDevice()
 void TestPortNames::probeRejects_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("missing device") << "/dev/vantrel-no-such-port";
-    QTest::newRow("not a tty: /dev/null") << "/dev/null";
-    QTest::newRow("a folder") << "/dev";
-    QTest::newRow("a regular file") << QCoreApplication::applicationFilePath();
-    QTest::newRow("refused name") << "../dev/null";
-    QTest::newRow("empty") << "";
+    QTest::addColumn<PortError::Kind>("why");
+    using K = PortError::Kind;
+    QTest::newRow("missing device") << "/dev/vantrel-no-such-port" << K::NotFound;
+    QTest::newRow("missing folder") << "/dev/vantrel-no-such-dir/tty" << K::NotFound;
+    QTest::newRow("not a tty: /dev/null") << "/dev/null" << K::NotASerialDevice;
+    QTest::newRow("a folder") << "/dev" << K::NotASerialDevice;
+    QTest::newRow("a regular file")
+        << QCoreApplication::applicationFilePath() << K::NotASerialDevice;
+    QTest::newRow("refused name") << "../dev/null" << K::InvalidName;
+    QTest::newRow("empty") << "" << K::InvalidName;
 }
 
 void TestPortNames::probeRejects()
 {
     QFETCH(QString, name);
+    QFETCH(PortError::Kind, why);
+    PortError error;
     QVERIFY(!ProbePort(name));
+    QVERIFY(!ProbePort(name, &error));
+    QCOMPARE(error.kind, why);
+    QCOMPARE(error.name, name);
 }
 
 void TestPortNames::probeRejectsPortHeldBySerialService()

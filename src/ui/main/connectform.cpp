@@ -2,6 +2,7 @@
 
 #include "connectartwork.h"
 #include "picturebutton.h"
+#include "portcombobox.h"
 
 #include "ui/common/labeltable.h"
 
@@ -66,15 +67,16 @@ ConnectForm::ConnectForm(DeviceLister serialDevices, QWidget *parent)
     for (int picture = 1; picture <= 2; ++picture)
         m_pictures[picture] = ConnectArtwork::IndicatorPicture(picture);
 
-    m_combo = new QComboBox(this);
+    // The numbered names mean little on Linux; the devices that really exist follow them,
+    // looked up again whenever the list opens.
+    QStringList numberedPorts;
+    for (int n = 1; n <= kPortListSize; ++n)
+        numberedPorts.append(QStringLiteral("COM%1").arg(n));
+    m_combo = new PortComboBox(numberedPorts, m_serialDevices, this);
     m_combo->setObjectName(QStringLiteral("Combo1"));
     m_combo->setEditable(true);
     // A typed name is used as it stands and never joins the list.
     m_combo->setInsertPolicy(QComboBox::NoInsert);
-    for (int n = 1; n <= kPortListSize; ++n)
-        m_combo->addItem(QStringLiteral("COM%1").arg(n));
-    // The numbered names mean little on Linux; the devices that really exist follow them.
-    if (m_serialDevices) m_combo->addItems(m_serialDevices());
     m_combo->setCurrentIndex(0);
     m_combo->setEditText(QStringLiteral("COM1"));
     m_combo->setGeometry(16, 200 / 15, 113, 21);

@@ -3,6 +3,7 @@
 #include "ui/common/uifonts.h"
 #include "ui/main/connectartwork.h"
 #include "ui/main/connectform.h"
+#include "ui/main/portcombobox.h"
 
 #include <memory>
 #include <QComboBox>
@@ -210,6 +211,41 @@ private Q_SLOTS:
         QCOMPARE(bar.form.buttonFace(), 4);
         QVERIFY(bar.showsOffline());
         QCOMPARE(bar.connects.count(), 0);
+    }
+
+    // A device that appears after the start (a meter plugged in later) is in the list the
+    // next time it opens; the typed text and the chosen entry stay, and refreshing is no
+    // choice from the list.
+    void listRefreshedWhenOpened()
+    {
+        QStringList devices;
+        Bar bar;
+        auto *combo = qobject_cast<PortComboBox *>(bar.form.Combo1());
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 17);
+        combo->setDeviceSource([&devices] { return devices; });
+        combo->showPopup();
+        combo->hidePopup();
+        QCOMPARE(combo->count(), 16);
+
+        devices << QStringLiteral("/dev/ttyACM0");
+        combo->setEditText(QStringLiteral("/dev/typed"));
+        combo->showPopup();
+        combo->hidePopup();
+        QCOMPARE(combo->count(), 17);
+        QCOMPARE(combo->itemText(15), QStringLiteral("COM16"));
+        QCOMPARE(combo->itemText(16), QStringLiteral("/dev/ttyACM0"));
+        QCOMPARE(combo->currentText(), QStringLiteral("/dev/typed"));
+
+        combo->setCurrentIndex(16);
+        devices = QStringList{QStringLiteral("/dev/ttyUSB3"), QStringLiteral("/dev/ttyACM0")};
+        combo->showPopup();
+        combo->hidePopup();
+        QCOMPARE(combo->count(), 18);
+        QCOMPARE(combo->itemText(16), QStringLiteral("/dev/ttyUSB3"));
+        QCOMPARE(combo->currentText(), QStringLiteral("/dev/ttyACM0"));
+        QCOMPARE(combo->currentIndex(), 17);
+        QCOMPARE(bar.disconnects.count(), 0);
     }
 };
 

@@ -1,0 +1,52 @@
+// The program's help, version and option mistakes are answered anywhere, also without a
+// display (the window system would abort the program where there is none).
+#include <QProcess>
+#include <QtTest>
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void answersWithoutDisplay_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("out"); // texts the standard output must hold
+        QTest::addColumn<QString>("err");     // the standard error, whole
+
+        const QStringList help{"Usage: " VANTREL_PROGRAM " [options]", "--port <NAME>", "--help",
+                               "--version"};
+        const QStringList version{"Quindle " VANTREL_VERSION_TEXT "\n"};
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << help << "";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << help << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << version << "";
+        QTest::newRow("-v") << QStringList{"-v"} << 0 << version << "";
+        QTest::newRow("with the window system's options")
+            << QStringList{"-platform", "xcb", "--version"} << 0 << version << "";
+        QTest::newRow("unknown option")
+            << QStringList{"--bogus"} << 1 << QStringList{} << "Unknown option 'bogus'.\n";
+        QTest::newRow("port without a name")
+            << QStringList{"--port"} << 1 << QStringList{} << "Missing value after '--port'.\n";
+    }
+    void answersWithoutDisplay()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, out);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(VANTREL_PROGRAM), args);
+        QVERIFY(process.waitForFinished(60000));
+        const QString stdOut = QString::fromLocal8Bit(process.readAllStandardOutput());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QTEST(QString::fromLocal8Bit(process.readAllStandardError()), "err");
+        QTEST(process.exitCode(), "exitCode");
+        for (const QString &text : out)
+            QVERIFY2(stdOut.contains(text), qPrintable(stdOut));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
