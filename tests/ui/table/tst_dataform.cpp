@@ -408,4 +408,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestDataForm)
-#include "test_dataform.moc"
+#include "tst_dataform.moc"

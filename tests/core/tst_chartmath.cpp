@@ -1,5 +1,5 @@
-// The chart page both charts draw and the cursor readouts read, and where a readout stands:
-// the x positions and box clamps of both readouts' edge-case lists.
+// Chart math: point y, the grid, the page both charts draw and the cursor readouts read, and
+// where a readout stands (the x positions and box clamps of both readouts' edge-case lists).
 #include "core/chartmath.h"
 #include "core/sharedstate.h"
 
@@ -18,13 +18,26 @@ SharedState StateWith(int dataCount, int start, int points)
     return s;
 }
 
+void fillLog(SharedState &s, int count)
+{
+    for (int i = 1; i <= count; ++i) {
+        DataRecord *r = s.appendRecord();
+        r->Value = i;
+        r->DataText = QString::number(i);
+    }
+}
+
 } // namespace
 
-class TestChartPage : public QObject
+class ChartMathTest : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void chartPointY_data();
+    void chartPointY();
+    void gridLines();
+    void pagePoints();
     void stripReadout_data();
     void stripReadout();
     void graphReadout_data();
@@ -32,7 +45,7 @@ private Q_SLOTS:
     void plotReadsTheStateAndWritesNothing();
 };
 
-void TestChartPage::stripReadout_data()
+void ChartMathTest::stripReadout_data()
 {
     QTest::addColumn<int>("dataCount");
     QTest::addColumn<int>("start");
@@ -76,7 +89,7 @@ void TestChartPage::stripReadout_data()
     QTest::newRow("cleared log") << 0 << 201 << 50 << QPoint(4, 9) << true << QPoint(7, 12) << 0;
 }
 
-void TestChartPage::stripReadout()
+void ChartMathTest::stripReadout()
 {
     QFETCH(int, dataCount);
     QFETCH(int, start);
@@ -96,7 +109,7 @@ void TestChartPage::stripReadout()
     QCOMPARE(placed.boxes[0], box);
 }
 
-void TestChartPage::graphReadout_data()
+void ChartMathTest::graphReadout_data()
 {
     QTest::addColumn<int>("dataCount");
     QTest::addColumn<int>("start");
@@ -136,7 +149,7 @@ void TestChartPage::graphReadout_data()
                                  << QList<QPoint>{{7, 0}, {7, 13}, {7, 468}} << 0;
 }
 
-void TestChartPage::graphReadout()
+void ChartMathTest::graphReadout()
 {
     QFETCH(int, dataCount);
     QFETCH(int, start);
@@ -157,7 +170,7 @@ void TestChartPage::graphReadout()
         QCOMPARE(placed.boxes[i], boxes.at(i));
 }
 
-void TestChartPage::plotReadsTheStateAndWritesNothing()
+void ChartMathTest::plotReadsTheStateAndWritesNothing()
 {
     SharedState s = StateWith(250, 201, 50);
     s.PlotPoints[1] = {77, 1, 2};
@@ -179,5 +192,68 @@ void TestChartPage::plotReadsTheStateAndWritesNothing()
     QCOMPARE(PlotPage(s, kGraphGeometry).count, 0);
 }
 
-QTEST_GUILESS_MAIN(TestChartPage)
-#include "tst_chartpage.moc"
+void ChartMathTest::chartPointY_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("yRange");
+    QTest::addColumn<bool>("graph");
+    QTest::addColumn<int>("y");
+    QTest::newRow("strip +400") << 400.0 << 400 << false << 23;
+    QTest::newRow("strip -400") << -400.0 << 400 << false << 223;
+    QTest::newRow("strip 0") << 0.0 << 400 << false << 123;
+    QTest::newRow("strip 2 half to even") << 2.0 << 400 << false << 122;
+    QTest::newRow("strip 6 half to even") << 6.0 << 400 << false << 122;
+    QTest::newRow("strip 25 at scale 10") << 25.0 << 10 << false << -127;
+    QTest::newRow("graph +400") << 400.0 << 400 << true << 31;
+    QTest::newRow("graph -400") << -400.0 << 400 << true << 463;
+    QTest::newRow("graph 25 half to even") << 25.0 << 400 << true << 234;
+    QTest::newRow("graph 75 half to even") << 75.0 << 400 << true << 206;
+    QTest::newRow("range 0 never divides") << 400.0 << 0 << true << 31;
+}
+
+void ChartMathTest::chartPointY()
+{
+    QFETCH(double, value);
+    QFETCH(int, yRange);
+    QFETCH(bool, graph);
+    QTEST(ChartPointY(value, yRange, graph ? kGraphGeometry : kStripChartGeometry), "y");
+}
+
+void ChartMathTest::gridLines()
+{
+    QCOMPARE(GridLineYs(kStripChartGeometry),
+             (std::vector<int>{23, 48, 73, 98, 148, 173, 198, 223}));
+    const std::vector<int> graph = GridLineYs(kGraphGeometry);
+    QCOMPARE(graph.size(), size_t(17));
+    QCOMPARE(graph.front(), 31);
+    QCOMPARE(graph[8], 247);
+    QCOMPARE(graph.back(), 463);
+}
+
+void ChartMathTest::pagePoints()
+{
+    SharedState s;
+    s.PlotPoints[1] = {77, 1, 1};
+    QCOMPARE(ComputePagePoints(s, kStripChartGeometry), 0); // empty log leaves the points
+    QCOMPARE(s.PlotPoints[1].No, 77);
+
+    fillLog(s, 250);
+    FollowNewestPage(s);
+    QCOMPARE(ComputePagePoints(s, kGraphGeometry), 50);
+    QCOMPARE(s.PlotPoints[1].No, 201);
+    QCOMPARE(s.PlotPoints[50].x, 350);
+    QCOMPARE(s.PlotPoints[50].y, ChartPointY(250, 400, kGraphGeometry));
+
+    // Cursor positions: x/4 half to even, and only readings on the page and in the log.
+    QCOMPARE(PagePositionAt(2, kStripChartGeometry), 0);
+    QCOMPARE(PagePositionAt(6, kStripChartGeometry), 2);
+    QCOMPARE(PagePositionAt(10, kStripChartGeometry), 2);
+    QCOMPARE(PagePositionAt(14, kStripChartGeometry), 4);
+    QCOMPARE(ReadingAtPagePosition(s, 50), 250);
+    QCOMPARE(ReadingAtPagePosition(s, 51), 0);
+    s.clearLog();
+    QCOMPARE(ReadingAtPagePosition(s, 1), 0);
+}
+
+QTEST_GUILESS_MAIN(ChartMathTest)
+#include "tst_chartmath.moc"

@@ -250,4 +250,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestConnectForm)
-#include "test_connectform.moc"
+#include "tst_connectform.moc"

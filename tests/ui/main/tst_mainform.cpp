@@ -118,4 +118,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestMainForm)
-#include "test_mainform.moc"
+#include "tst_mainform.moc"
