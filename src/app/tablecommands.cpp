@@ -8,6 +8,7 @@
 #include "core/sharedstate.h"
 #include "core/textreport.h"
 #include "core/texts.h"
+#include "core/usertexts.h"
 #include "print/datareport.h"
 #include "print/qprintercanvas.h"
 #include "ui/graph/graphform.h"
@@ -23,8 +24,6 @@
 namespace {
 
 const QString kCsvFilter = QStringLiteral("csv files (*.csv)|*.csv");
-const QString kPrintDataError = QStringLiteral("print data error!");
-const QString kPrinterError = QStringLiteral("printer error!");
 
 } // namespace
 
@@ -76,8 +75,8 @@ void TableCommands::exportCsv()
     if (!fileName.isEmpty()) {
         const SaveOutcome outcome = SaveBytes(fileName, CsvBytes(m_state));
         if (!outcome.ok)
-            m_prompts.message(QStringLiteral("The data could not be saved to \"%1\": %2")
-                                  .arg(QDir::toNativeSeparators(fileName), outcome.error));
+            m_prompts.message(
+                UserText::SaveFailed(QDir::toNativeSeparators(fileName), outcome.error));
     }
     m_hooks.restartWatchdog();
 }
@@ -97,7 +96,7 @@ void TableCommands::printLog()
         *canvas, records, count, ShortDateText(m_clock.now().date()), progress.get());
     if (outcome == ReportOutcome::Failed) {
         qWarning("data report not printed: %s", qPrintable(canvas->errorText()));
-        m_prompts.message(kPrintDataError, kMainCaption);
+        m_prompts.message(UserText::kPrintDataError, UserText::kMainCaption);
     }
     m_hooks.restartWatchdog();
 }
@@ -110,7 +109,7 @@ void TableCommands::printGraph()
         captions ? PrintGraphReport(*canvas, m_state, *captions) : ReportOutcome::Failed;
     if (outcome != ReportOutcome::Printed) {
         qWarning("graph report not printed: %s", qPrintable(canvas->errorText()));
-        m_prompts.message(kPrinterError);
+        m_prompts.message(UserText::kPrinterError);
     }
 }
 

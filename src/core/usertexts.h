@@ -1,4 +1,5 @@
-// Every text the program shows in a message box, and the captions those boxes carry.
+// Every text the program shows in a message box, and the captions those boxes carry. (Why
+// a port cannot be opened is put into words by the link, beside the checks that find it.)
 #pragma once
 
 #include <QString>
@@ -11,6 +12,8 @@ inline const QString kMainCaption = QStringLiteral("Vantrel"); // the main windo
 inline const QString kPortError = QStringLiteral("port error!");
 inline const QString kPleaseSave = QStringLiteral("Please save data!");
 inline const QString kWantToSave = QStringLiteral("Do you want to save data?");
+inline const QString kPrintDataError = QStringLiteral("print data error!"); // the data report
+inline const QString kPrinterError = QStringLiteral("printer error!");      // the graph report
 
 // A report that could not be written: the file and the system's reason.
 inline QString SaveFailed(const QString &fileName, const QString &reason)
