@@ -25,19 +25,7 @@ int main(int argc, char *argv[])
     QLocale::setDefault(QLocale::c());
 
     SharedState state;
-    ResetToStartupDefaults(state);
-    const QDateTime start(QDate(2026, 3, 7), QTime(14, 5, 9));
-    while (!state.isFull()) {
-        const int n = state.DataCount;
-        const DecodedReading r = DecodeFrame(RampFrame(static_cast<quint64>(n)));
-        DataRecord &record = *state.appendRecord();
-        record.No = state.DataCount;
-        record.Value = r.MainValue;
-        record.FuncText = r.TypeText;
-        record.UnitText = r.UnitSign.value_or(kInitialUnitText);
-        record.DataText = DataTextFor(r);
-        record.TimeText = RecordTimeText(start.addMSecs(500LL * n));
-    }
+    FillRampLog(state);
     const double rssLog = PeakRssMb();
 
     QTemporaryDir dir;

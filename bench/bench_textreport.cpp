@@ -20,20 +20,8 @@ int main(int argc, char *argv[])
     QCoreApplication qapp(argc, argv);
     QLocale::setDefault(QLocale::c());
 
-    // The records the receive cycle would have made of the meter's ramp.
     SharedState state;
-    ResetToStartupDefaults(state);
-    const QDateTime start(QDate(2026, 3, 7), QTime(14, 5, 9));
-    while (!state.isFull()) {
-        const int n = state.DataCount;
-        const DecodedReading r = DecodeFrame(RampFrame(static_cast<quint64>(n)));
-        DataRecord &record = *state.appendRecord();
-        record.Value = r.MainValue;
-        record.FuncText = r.TypeText;
-        record.UnitText = r.UnitSign.value_or(kInitialUnitText);
-        record.DataText = DataTextFor(r);
-        record.TimeText = RecordTimeText(start.addMSecs(500LL * n));
-    }
+    FillRampLog(state);
     const double rssBefore = PeakRssMb();
 
     QTemporaryDir dir;
@@ -45,7 +33,8 @@ int main(int argc, char *argv[])
 
     QElapsedTimer timer;
     timer.start();
-    const QByteArray bytes = TextReportBytes(state, kReportTitle, start.addSecs(25000));
+    const QByteArray bytes =
+        TextReportBytes(state, kReportTitle, QDateTime(QDate(2026, 3, 7), QTime(21, 0)));
     const qint64 buildNs = timer.nsecsElapsed();
     const SaveOutcome saved = SaveBytes(path, bytes);
     const qint64 totalNs = timer.nsecsElapsed();

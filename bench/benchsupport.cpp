@@ -1,5 +1,7 @@
 #include "benchsupport.h"
 
+#include "core/receivecycle.h"
+
 #include "frameencoder.h"
 #include "scenarios.h"
 #include "ui/common/uifonts.h"
@@ -47,6 +49,14 @@ bool WaitUntil(const std::function<bool()> &done, int timeoutMs)
 MeterFrame RampFrame(quint64 index)
 {
     return EncodeFrame(ScenarioFrame(Scenario::Ramp, index));
+}
+
+void FillRampLog(SharedState &state)
+{
+    ResetToStartupDefaults(state);
+    const QDateTime start(QDate(2026, 3, 7), QTime(14, 5, 9));
+    for (qint64 n = 0; !state.isFull(); ++n)
+        ReceiveFrame(state, RampFrame(quint64(n)), start.addMSecs(500 * n));
 }
 
 BenchApp::BenchApp() : clock(QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)))

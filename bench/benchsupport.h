@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "core/clock.h"
 #include "core/meterframe.h"
+#include "core/sharedstate.h"
 #include "scriptedprompts.h"
 
 #include <functional>
@@ -15,6 +16,9 @@
 
 // Frame `index` of the simulator's slow ramp, as the meter would send it.
 MeterFrame RampFrame(quint64 index);
+
+// A full log of the ramp, as the receive cycle makes it, a reading every half second.
+void FillRampLog(SharedState &state);
 
 // The program with scripted prompts, a fixed clock and no bridge to detect.
 struct BenchApp

@@ -4,9 +4,9 @@
 
 #include "app/application.h"
 #include "core/clock.h"
-#include "frameencoder.h"
 #include "ptypair.h"
 #include "scriptedprompts.h"
+#include "testdata.h"
 #include "ui/common/uifonts.h"
 #include "ui/main/connectform.h"
 #include "ui/main/mainform.h"
@@ -20,28 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
-
-inline QByteArray FrameBytes(const FrameFields &fields)
-{
-    const MeterFrame f = EncodeFrame(fields);
-    return QByteArray(reinterpret_cast<const char *>(f.data()), kFrameSize);
-}
-
-inline MeterFrame Frame(const FrameFields &fields)
-{
-    return EncodeFrame(fields);
-}
-
-// A reading with one decimal and the usual type and unit.
-inline FrameFields Reading(double main, double second = 0, int type = 1, int unit = 1)
-{
-    FrameFields f;
-    f.main = DisplayValueFromDouble(main);
-    f.second = DisplayValueFromDouble(second);
-    f.typeCode = type;
-    f.unitCode = unit;
-    return f;
-}
 
 struct AppFixture
 {

@@ -3,6 +3,8 @@
 #include "core/chartmath.h"
 #include "core/sharedstate.h"
 
+#include "testdata.h"
+
 #include <QtTest>
 
 namespace {
@@ -16,15 +18,6 @@ SharedState StateWith(int dataCount, int start, int points)
     s.PageStart = start;
     s.PagePoints = points;
     return s;
-}
-
-void fillLog(SharedState &s, int count)
-{
-    for (int i = 1; i <= count; ++i) {
-        DataRecord *r = s.appendRecord();
-        r->Value = i;
-        r->DataText = QString::number(i);
-    }
 }
 
 } // namespace
@@ -237,7 +230,7 @@ void ChartMathTest::pagePoints()
     QCOMPARE(ComputePagePoints(s, kStripChartGeometry), 0); // empty log leaves the points
     QCOMPARE(s.PlotPoints[1].No, 77);
 
-    fillLog(s, 250);
+    FillLog(s, 250);
     FollowNewestPage(s);
     QCOMPARE(ComputePagePoints(s, kGraphGeometry), 50);
     QCOMPARE(s.PlotPoints[1].No, 201);

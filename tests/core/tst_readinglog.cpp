@@ -3,20 +3,9 @@
 #include "core/readingrules.h"
 #include "core/sharedstate.h"
 
+#include "testdata.h"
+
 #include <QtTest>
-
-namespace {
-
-void fillLog(SharedState &s, int count)
-{
-    for (int i = 1; i <= count; ++i) {
-        DataRecord *r = s.appendRecord();
-        r->Value = i;
-        r->DataText = QString::number(i);
-    }
-}
-
-} // namespace
 
 class ReadingLogTest : public QObject
 {
@@ -67,7 +56,7 @@ void ReadingLogTest::appendClearAndCapacity()
     QCOMPARE(s.YRange, 400);
     QCOMPARE(s.varmax, 50000.0);
 
-    fillLog(s, 3);
+    FillLog(s, 3);
     QCOMPARE(s.DataCount, 3);
     QCOMPARE(s.record(3).No, 3);
     s.Browsing = true;
@@ -85,7 +74,7 @@ void ReadingLogTest::appendClearAndCapacity()
     QCOMPARE(next, &s.record(1)); // overwrites slot 1
     QCOMPARE(s.DataRecords.size(), size_t(3));
 
-    fillLog(s, MaxLogSize - 1);
+    FillLog(s, MaxLogSize - 1);
     QCOMPARE(s.DataCount, MaxLogSize);
     QVERIFY(s.isFull());
     QCOMPARE(s.appendRecord(), nullptr);

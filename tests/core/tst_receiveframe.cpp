@@ -2,7 +2,7 @@
 // the table are told to show, the running extremes and the page that follows.
 #include "core/receivecycle.h"
 #include "core/texts.h"
-#include "frameencoder.h"
+#include "testdata.h"
 
 #include <optional>
 #include <QtTest>
@@ -13,16 +13,6 @@ const QDateTime kNow(QDate(2026, 3, 7), QTime(14, 5, 9));
 const QString kCelsius = QString(QChar(0x2103));
 const QString kFahrenheit = QString(QChar(0x2109));
 const QString kNone = QStringLiteral("<none>");
-
-FrameFields Reading(double main, double second = 0, int type = 1, int unit = 1)
-{
-    FrameFields f;
-    f.main = DisplayValueFromDouble(main);
-    f.second = DisplayValueFromDouble(second);
-    f.typeCode = type;
-    f.unitCode = unit;
-    return f;
-}
 
 // What the last frame of a case must give; fields left empty are not checked.
 struct Expected
