@@ -5,6 +5,44 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int g_termPipe[2] = {-1, -1};
+
+void onTerm(int)
+{
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(g_termPipe[1], &byte, 1);
+}
+
+// For the process benchmark only (VANTREL_TALLY_ON_TERM set): SIGTERM prints how many frames
+// were logged and ends the program without the save question.
+void installTallyOnTerm(Application &app)
+{
+    if (qEnvironmentVariableIsEmpty("VANTREL_TALLY_ON_TERM")) return;
+    if (::pipe2(g_termPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto *notifier = new QSocketNotifier(g_termPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [&app] {
+        std::fprintf(stderr, "vantrel: %d frames logged\n", app.state().DataCount);
+        std::fflush(stderr);
+        ::_exit(0);
+    });
+    struct sigaction action
+    {
+    };
+    action.sa_handler = onTerm;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -33,5 +71,6 @@ int main(int argc, char *argv[])
     options.port = parser.value(portOption);
     Application app(prompts, clock, options);
     app.start();
+    installTallyOnTerm(app);
     return QApplication::exec();
 }
