@@ -2,6 +2,7 @@
 
 #include "readingcelldelegate.h"
 #include "readingtablemodel.h"
+#include "readingtableview.h"
 #include "tableartwork.h"
 
 #include "core/clock.h"
@@ -122,7 +123,7 @@ void DataForm::buildToolbar()
 void DataForm::buildTable()
 {
     m_model = new ReadingTableModel(this);
-    m_grid = new QTableView(this);
+    m_grid = new ReadingTableView(this);
     m_grid->setObjectName(QStringLiteral("MSFlexGrid1"));
     m_grid->setGeometry(kGridRect);
     m_grid->setFont(MakeFont(kTableFont));
