@@ -16,7 +16,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: mapwait PROGRAM [ARG...]\n");
         return 2;
     }
+    // A busy server now and then turns a connection away: try again before the clock starts.
     xcb_connection_t *x = xcb_connect(nullptr, nullptr);
+    for (int attempt = 0; attempt < 50 && xcb_connection_has_error(x); ++attempt) {
+        xcb_disconnect(x);
+        ::usleep(20000);
+        x = xcb_connect(nullptr, nullptr);
+    }
     if (xcb_connection_has_error(x)) {
         std::fprintf(stderr, "mapwait: cannot open the display\n");
         return 1;

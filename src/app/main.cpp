@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +48,11 @@ void installTallyOnTerm(Application &app)
 
 int main(int argc, char *argv[])
 {
+    // Reading the font configuration is the largest single cost before the first paint; it runs
+    // on the other core while the application connects to the display, and the first text
+    // drawn finds it done.
+    std::thread([] { FcInit(); }).detach();
+
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(kAppTitle);
     QApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
