@@ -3,6 +3,7 @@
 #include "readingcelldelegate.h"
 #include "readingtablemodel.h"
 #include "readingtableview.h"
+#include "steadyscrollbar.h"
 #include "tableartwork.h"
 
 #include "core/clock.h"
@@ -129,6 +130,7 @@ void DataForm::buildTable()
     m_grid->setFont(MakeFont(kTableFont));
     m_grid->setModel(m_model);
     m_grid->setItemDelegate(new ReadingCellDelegate(m_grid));
+    m_grid->setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, m_grid));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

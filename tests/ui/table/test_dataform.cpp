@@ -393,6 +393,7 @@ private Q_SLOTS:
         QTest::newRow("scrolled away") << 60 << 1 << 7 << -1 << false;
         QTest::newRow("a row selected") << 10 << 1 << 0 << 3 << false;
         QTest::newRow("after a reset") << 30 << 2 << 0 << -1 << true;
+        QTest::newRow("scroll bar comes") << 10 << 1 << 0 << -1 << false;
     }
 
     void screenMatchesFreshPaint()
@@ -414,20 +415,19 @@ private Q_SLOTS:
         if (scrollTo > 0) grid->verticalScrollBar()->setValue(scrollTo);
         if (select >= 0) grid->selectRow(select);
 
-        QWidget *viewport = grid->viewport();
+        // The rows and the scroll bar beside them.
         const auto onScreen = [&] {
-            // The viewport narrows when the scroll bar comes.
-            const QRect place(viewport->mapTo(&form, QPoint()), viewport->size());
+            const QRect place(grid->mapTo(&form, QPoint()), grid->size());
             return form.screen()
                 ->grabWindow(form.winId(), place.x(), place.y(), place.width(), place.height())
                 .toImage()
                 .convertToFormat(QImage::Format_RGB32);
         };
         const auto fresh = [&] {
-            return viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
         };
         QTRY_COMPARE(onScreen(), fresh());
-        for (int step = 0; step < 12; ++step) {
+        for (int step = 0; step < 24; ++step) {
             for (int i = 0; i < batch; ++i)
                 AddReading(model, ++count);
             QTRY_COMPARE_WITH_TIMEOUT(onScreen(), fresh(), 10000);
