@@ -220,31 +220,28 @@ int main(int argc, char *argv[])
                       .arg(painted(0), painted(1), painted(2))
                       .arg(r.fillMs / kRounds));
     }
-    // Where a frame's time goes, pooled over every size: the mean cost of each stage per frame.
-    {
-        qint64 acceptNs = 0, paintNs[kMeters] = {}, totalNs = 0;
-        double frames = 0;
-        for (const Result &r : results) {
-            acceptNs += r.acceptNs;
-            for (int m = 0; m < kMeters; ++m)
-                paintNs[m] += r.paintNs[m];
-            for (double us : r.samples)
-                totalNs += static_cast<qint64>(us * 1000.0);
-            frames += static_cast<double>(r.samples.size());
-        }
-        qint64 rest = totalNs - acceptNs;
-        for (qint64 ns : paintNs)
+    // Where a frame's time goes at each size: the mean cost of each stage per frame. (While the
+    // log is short the table's scroll bar shrinks with every row and is painted each time.)
+    for (int k = 0; k < kPoints; ++k) {
+        const Result &r = results[k];
+        qint64 totalNs = 0;
+        for (double us : r.samples)
+            totalNs += static_cast<qint64>(us * 1000.0);
+        qint64 rest = totalNs - r.acceptNs;
+        for (qint64 ns : r.paintNs)
             rest -= ns;
+        const double frames = static_cast<double>(r.samples.size());
         const auto perFrame = [&](qint64 ns) {
-            return QString::number(ns / 1000.0 / frames, 'f', 0);
+            return QString::number(static_cast<double>(ns) / 1000.0 / frames, 'f', 0);
         };
-        PrintLine(QStringLiteral("receive cycle stages, graph open: %1 us/frame in all = decode, "
-                                 "log and texts %2 + panel paint %3 + table paint %4 + strip chart "
-                                 "paint %5 + graph paint %6 + other windows' paint %7 + event "
-                                 "handling and screen update %8 (means)")
-                      .arg(perFrame(totalNs), perFrame(acceptNs), perFrame(paintNs[3]),
-                           perFrame(paintNs[2]), perFrame(paintNs[0]), perFrame(paintNs[1]),
-                           perFrame(paintNs[4]), perFrame(rest)));
+        PrintLine(QStringLiteral("receive cycle stages, graph open, log %1: %2 us/frame in all = "
+                                 "decode, log and texts %3 + panel paint %4 + table paint %5 + "
+                                 "strip chart paint %6 + graph paint %7 + other windows' paint %8 "
+                                 "+ event handling and screen update %9 (means)")
+                      .arg(points[k].label)
+                      .arg(perFrame(totalNs), perFrame(r.acceptNs), perFrame(r.paintNs[3]),
+                           perFrame(r.paintNs[2]), perFrame(r.paintNs[0]), perFrame(r.paintNs[1]),
+                           perFrame(r.paintNs[4]), perFrame(rest)));
     }
     PrintLine(QStringLiteral("receive cycle ratio %1/%2: %3 (medians)")
                   .arg(points[kPoints - 1].label)
