@@ -13,11 +13,20 @@
 #include <QTableView>
 
 #include <cstdio>
+#include <cstring>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 namespace {
 
-// Counts the paint events the watched widgets really receive, and the time their painting
-// takes, to show that the timed frames repainted and where the time goes.
+// Counts the paint events a part of the windows really receives (a widget and its children, less
+// the parts metered on their own), and the time their painting takes, to show that the timed
+// frames repainted and where the time goes.
 class PaintMeter
 {
 public:
@@ -39,10 +48,13 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
-        if (event->type() != QEvent::Paint) return QApplication::notify(receiver, event);
+        if (event->type() != QEvent::Paint || !receiver->isWidgetType())
+            return QApplication::notify(receiver, event);
+        // The innermost metered part that holds the receiver.
         PaintMeter *meter = nullptr;
-        for (PaintMeter *m : std::as_const(meters))
-            if (m->widget() == receiver) meter = m;
+        for (auto *w = static_cast<QWidget *>(receiver); w && !meter; w = w->parentWidget())
+            for (PaintMeter *m : std::as_const(meters))
+                if (m->widget() == w) meter = m;
         if (!meter) return QApplication::notify(receiver, event);
         QElapsedTimer timer;
         timer.start();
@@ -84,30 +96,61 @@ int main(int argc, char *argv[])
     }
     Application &app = *bench.app;
 
-    // The strip chart and the graph plot draw in their picture boxes; the table in its viewport.
+    // The strip chart and the graph plot draw in their picture boxes; the table in its viewport;
+    // the panel is the live panel less its strip chart; "windows" is everything else painted
+    // (the rest of the graph window, the table window around its grid, the connection bar).
     PaintMeter strip(app.showForm()->findChild<QWidget *>(QStringLiteral("Picture1")));
     PaintMeter graph(app.graphForm()->findChild<QWidget *>(QStringLiteral("Picture1")));
     PaintMeter table(app.dataForm()->MSFlexGrid1()->viewport());
+    PaintMeter panel(app.showForm());
+    PaintMeter windows(app.mainForm());
+    PaintMeter graphWindow(app.graphForm());
     if (!strip.valid() || !graph.valid()) {
         std::fprintf(stderr, "bench_receivecycle: chart widgets not found\n");
         return 1;
     }
-    qapp.meters = {&strip, &graph, &table};
+    qapp.meters = {&strip, &graph, &table, &panel, &windows, &graphWindow};
+
+    // --profile N: N frames at a log of 1000 with instrumentation on only for them, for
+    // valgrind --tool=callgrind --collect-atstart=no (instruction counts per function).
+    if (argc == 3 && std::strcmp(argv[1], "--profile") == 0) {
+        const int frames = std::atoi(argv[2]);
+        fillTo(app, 1000);
+        for (int i = 0; i < 20; ++i) { // caches warm
+            app.acceptFrame(RampFrame(static_cast<quint64>(app.state().DataCount)));
+            QCoreApplication::processEvents();
+        }
+        CALLGRIND_START_INSTRUMENTATION;
+        for (int i = 0; i < frames; ++i) {
+            app.acceptFrame(RampFrame(static_cast<quint64>(app.state().DataCount)));
+            QCoreApplication::processEvents();
+        }
+        CALLGRIND_STOP_INSTRUMENTATION;
+        PrintLine(QStringLiteral("profiled %1 frames").arg(frames));
+        return 0;
+    }
 
     // The machine is shared, so the sizes are measured in turns, several rounds over, and each
     // figure pools its rounds: a busy spell then weighs on every size alike.
     const Point points[] = {{10, 10, 200}, {10000, 9801, 200}, {49999, 49800, 200}};
     constexpr int kPoints = 3;
     constexpr int kRounds = 3;
+    constexpr int kMeters = 5;
     struct Result
     {
         std::vector<double> samples;
-        int paints[kPoints] = {};
-        qint64 paintNs[kPoints] = {};
+        qint64 acceptNs = 0; // inside acceptFrame: decode, log, table row, panel texts
+        int paints[kMeters] = {};
+        qint64 paintNs[kMeters] = {};
         qint64 fillMs = 0;
     };
     Result results[kPoints];
-    PaintMeter *const meters[kPoints] = {&strip, &graph, &table};
+    // The graph window's frame and the main window's rest count together as "windows".
+    PaintMeter *const meters[kMeters] = {&strip, &graph, &table, &panel, &windows};
+    const auto meterCount = [&](int m) {
+        return meters[m]->count + (m == 4 ? graphWindow.count : 0);
+    };
+    const auto meterNs = [&](int m) { return meters[m]->ns + (m == 4 ? graphWindow.ns : 0); };
 
     // A new log, as after the log-full reset.
     const auto newLog = [&] {
@@ -130,22 +173,23 @@ int main(int argc, char *argv[])
             fillTo(app, p.firstFrame - 1);
             r.fillMs += clock.elapsed();
 
-            int paints[kPoints];
-            qint64 paintNs[kPoints];
-            for (int m = 0; m < kPoints; ++m) {
-                paints[m] = meters[m]->count;
-                paintNs[m] = meters[m]->ns;
+            int paints[kMeters];
+            qint64 paintNs[kMeters];
+            for (int m = 0; m < kMeters; ++m) {
+                paints[m] = meterCount(m);
+                paintNs[m] = meterNs(m);
             }
             for (int i = 0; i < p.frames; ++i) {
                 const MeterFrame frame = RampFrame(static_cast<quint64>(app.state().DataCount));
                 clock.start();
                 app.acceptFrame(frame);
+                r.acceptNs += clock.nsecsElapsed();
                 QCoreApplication::processEvents();
                 r.samples.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
             }
-            for (int m = 0; m < kPoints; ++m) {
-                r.paints[m] += meters[m]->count - paints[m];
-                r.paintNs[m] += meters[m]->ns - paintNs[m];
+            for (int m = 0; m < kMeters; ++m) {
+                r.paints[m] += meterCount(m) - paints[m];
+                r.paintNs[m] += meterNs(m) - paintNs[m];
             }
         }
     }
@@ -175,6 +219,29 @@ int main(int argc, char *argv[])
                       .arg(s.max, 0, 'f', 0)
                       .arg(painted(0), painted(1), painted(2))
                       .arg(r.fillMs / kRounds));
+    }
+    // Where a frame's time goes at each size: the mean cost of each stage per frame. (While the
+    // log is short the table's scroll bar shrinks with every row and is painted each time.)
+    for (int k = 0; k < kPoints; ++k) {
+        const Result &r = results[k];
+        qint64 totalNs = 0;
+        for (double us : r.samples)
+            totalNs += static_cast<qint64>(us * 1000.0);
+        qint64 rest = totalNs - r.acceptNs;
+        for (qint64 ns : r.paintNs)
+            rest -= ns;
+        const double frames = static_cast<double>(r.samples.size());
+        const auto perFrame = [&](qint64 ns) {
+            return QString::number(static_cast<double>(ns) / 1000.0 / frames, 'f', 0);
+        };
+        PrintLine(QStringLiteral("receive cycle stages, graph open, log %1: %2 us/frame in all = "
+                                 "decode, log and texts %3 + panel paint %4 + table paint %5 + "
+                                 "strip chart paint %6 + graph paint %7 + other windows' paint %8 "
+                                 "+ event handling and screen update %9 (means)")
+                      .arg(points[k].label)
+                      .arg(perFrame(totalNs), perFrame(r.acceptNs), perFrame(r.paintNs[3]),
+                           perFrame(r.paintNs[2]), perFrame(r.paintNs[0]), perFrame(r.paintNs[1]),
+                           perFrame(r.paintNs[4]), perFrame(rest)));
     }
     PrintLine(QStringLiteral("receive cycle ratio %1/%2: %3 (medians)")
                   .arg(points[kPoints - 1].label)

@@ -1,5 +1,5 @@
 // Frames logged against frames sent by the simulator through a pseudo-terminal at rising rates,
-// with the graph window open, as a user would run it.
+// with the graph window open, in-process; the stream begins after the link is online.
 #include "benchsupport.h"
 
 #include "core/readingrules.h"
@@ -16,8 +16,12 @@
 
 namespace {
 
-constexpr int kSeconds = 5;          // measured stretch after the link came online
+constexpr int kSeconds = 5;          // measured stretch after the stream began
 constexpr int kAlignLimitMs = 30000; // give up waiting for the link after this
+// The simulator keeps the line silent this long, as a meter switched on after the program
+// connected: the link aligns on the silence and every frame sent can be logged. (A stream that
+// runs from the open on never leaves the watchdog a quiet tick at the line's full rate.)
+constexpr int kStartDelayS = 3;
 
 // The program cannot log what the simulator sent before the link was aligned (the watchdog
 // throws it away by design), so the frames that count are those from the first logged one on.
@@ -93,10 +97,13 @@ SimCounts parseSimulatorStatistics(const QByteArray &log)
 void runAtRate(int rate)
 {
     // Enough frames for the slowest alignment plus the measured stretch; stopped earlier.
-    const qint64 cap = static_cast<qint64>(rate) * (kAlignLimitMs / 1000 + kSeconds + 10);
+    const qint64 cap = static_cast<qint64>(rate) * (kSeconds + 10);
     SimProcess sim;
+    QElapsedTimer sinceSim;
+    sinceSim.start();
     if (!sim.start({QStringLiteral("--rate"), QString::number(rate), QStringLiteral("--count"),
-                    QString::number(cap), QStringLiteral("--scenario"), QStringLiteral("ramp")})) {
+                    QString::number(cap), QStringLiteral("--scenario"), QStringLiteral("ramp"),
+                    QStringLiteral("--start-delay"), QString::number(kStartDelayS)})) {
         PrintLine(QStringLiteral("throughput %1 fps: simulator did not start: %2")
                       .arg(rate)
                       .arg(sim.errorString()));
@@ -136,8 +143,10 @@ void runAtRate(int rate)
         return;
     }
 
+    const bool alignedBeforeStream = sinceSim.elapsed() < kStartDelayS * 1000;
     // The measured stretch, then the simulator stops and what it sent drains into the log.
-    WaitUntil([] { return false; }, kSeconds * 1000);
+    WaitUntil([] { return false; },
+              kStartDelayS * 1000 - static_cast<int>(sinceSim.elapsed()) + kSeconds * 1000);
     sim.stop();
     int lastCount = -1;
     QElapsedTimer still;
@@ -154,11 +163,12 @@ void runAtRate(int rate)
 
     const SimCounts simCounts = parseSimulatorStatistics(sim.stderrLog());
     const int logged = app.state().DataCount;
-    const qint64 sent = simCounts.sent >= 0 ? simCounts.sent + simCounts.dropped : cap;
-    const LogSpan span = locateLog(app.state(), sent);
+    const qint64 sent = simCounts.sent >= 0 ? simCounts.sent : cap;
+    const LogSpan span =
+        locateLog(app.state(), simCounts.sent >= 0 ? simCounts.sent + simCounts.dropped : cap);
     QString line;
     if (logged == 0) {
-        line = QStringLiteral("throughput %1 fps: 0 logged in %2 s after the link came online")
+        line = QStringLiteral("throughput %1 fps: 0 logged in %2 s after the stream began")
                    .arg(rate)
                    .arg(kSeconds);
     } else if (!span.valid()) {
@@ -168,16 +178,16 @@ void runAtRate(int rate)
                    .arg(logged);
     } else {
         line =
-            QStringLiteral("throughput %1 fps: %2/%3 logged (%4) from the first logged "
-                           "frame on; online %5 ms after start, %6 frames discarded "
-                           "while aligning; simulator %7 sent, %8 dropped")
+            QStringLiteral("throughput %1 fps: %2/%3 logged/sent (%4); online %5 ms after "
+                           "start%6; first logged frame is frame %7 of the stream; "
+                           "simulator dropped %8")
                 .arg(rate)
                 .arg(logged)
-                .arg(span.offered())
-                .arg(static_cast<double>(logged) / static_cast<double>(span.offered()), 0, 'f', 3)
+                .arg(sent)
+                .arg(static_cast<double>(logged) / static_cast<double>(sent), 0, 'f', 3)
                 .arg(onlineMs)
+                .arg(alignedBeforeStream ? QString() : QStringLiteral(" (after the stream began)"))
                 .arg(span.firstIndex)
-                .arg(simCounts.sent)
                 .arg(simCounts.dropped);
     }
     PrintLine(line);

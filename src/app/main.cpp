@@ -5,8 +5,48 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <optional>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+int g_termPipe[2] = {-1, -1};
+
+void onTerm(int)
+{
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(g_termPipe[1], &byte, 1);
+}
+
+// For the process benchmark only (VANTREL_TALLY_ON_TERM set): SIGTERM prints how many frames
+// were logged and ends the program without the save question.
+void installTallyOnTerm(Application &app)
+{
+    if (qEnvironmentVariableIsEmpty("VANTREL_TALLY_ON_TERM")) return;
+    if (::pipe2(g_termPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto *notifier = new QSocketNotifier(g_termPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [&app] {
+        std::fprintf(stderr, "vantrel: %d frames logged\n", app.state().DataCount);
+        std::fflush(stderr);
+        ::_exit(0);
+    });
+    struct sigaction action
+    {
+    };
+    action.sa_handler = onTerm;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace
+
 
 namespace {
 
@@ -78,6 +118,11 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
     if (const std::optional<int> exitCode = AnswerWithoutDisplay(argc, argv)) return *exitCode;
 
+    // Reading the font configuration is the largest single cost before the first paint; it runs
+    // on the other core while the application connects to the display, and the first text
+    // drawn finds it done.
+    std::thread([] { FcInit(); }).detach();
+
     QApplication qapp(argc, argv);
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("vantrel"));
@@ -93,5 +138,6 @@ int main(int argc, char *argv[])
     options.port = parser.value(kPortOption);
     Application app(prompts, clock, options);
     app.start();
+    installTallyOnTerm(app);
     return QApplication::exec();
 }

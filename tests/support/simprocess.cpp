@@ -41,6 +41,19 @@ bool SimProcess::start(const QStringList &args, int timeoutMs)
     return !m_slavePath.isEmpty();
 }
 
+QString SimProcess::secondLine(int timeoutMs)
+{
+    // Not there in time: the lines below tell.
+    [[maybe_unused]] const bool got = QTest::qWaitFor(
+        [this] {
+            m_stdout += m_process.readAllStandardOutput();
+            return m_stdout.count('\n') >= 2 || m_process.state() == QProcess::NotRunning;
+        },
+        timeoutMs);
+    const QList<QByteArray> lines = m_stdout.split('\n');
+    return lines.size() >= 3 ? QString::fromLocal8Bit(lines[1]).trimmed() : QString();
+}
+
 QByteArray SimProcess::stderrLog()
 {
     m_stderr += m_process.readAllStandardError();

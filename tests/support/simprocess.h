@@ -22,6 +22,8 @@ public:
     // line of output. False (errorString() says why) when it did not start or printed none.
     bool start(const QStringList &args, int timeoutMs = 30000);
     QString slavePath() const { return m_slavePath; }
+    // The second line of output (the --tee line's slave path), waiting for it; empty if none.
+    QString secondLine(int timeoutMs = 30000);
     QString errorString() const { return m_error; }
 
     // Everything the simulator wrote on stderr so far.

@@ -136,6 +136,8 @@ private Q_SLOTS:
     void linkReplacesOnlySymlinks();
     void answersStoredReadingsRequest();
     void burstNeverPauses();
+    void startDelayKeepsLineSilent();
+    void teeCarriesTheSameFrames();
     void unreadLineDoesNotBlock();
 };
 
@@ -152,8 +154,8 @@ void TestMeterSim::helpNamesEveryOption()
     QCOMPARE(help.exitStatus(), QProcess::NormalExit);
     QCOMPARE(help.exitCode(), 0);
     const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
-    for (const char *option :
-         {"--rate", "--count", "--scenario", "--link", "--burst", "--quiet", "--help"})
+    for (const char *option : {"--rate", "--count", "--scenario", "--link", "--burst", "--quiet",
+                               "--start-delay", "--tee", "--help"})
         QVERIFY2(text.contains(QLatin1String(option)), option);
     for (const ScenarioInfo &info : AllScenarios())
         QVERIFY2(text.contains(info.name), qPrintable(info.name));
@@ -167,6 +169,8 @@ void TestMeterSim::rejectsBadArguments_data()
     QTest::newRow("rate not a number") << QStringList{"--rate", "fast"};
     QTest::newRow("negative count") << QStringList{"--count", "-3"};
     QTest::newRow("stray argument") << QStringList{"ramp"};
+    QTest::newRow("negative start delay") << QStringList{"--start-delay", "-1"};
+    QTest::newRow("start delay not a number") << QStringList{"--start-delay", "soon"};
 }
 
 void TestMeterSim::rejectsBadArguments()
@@ -327,6 +331,44 @@ void TestMeterSim::burstNeverPauses()
     for (int round = 0; round < 40; ++round) {
         port.setInBufferCount(0);
         QTRY_VERIFY_WITH_TIMEOUT(port.InBufferCount() > 0, kLongWaitMs);
+    }
+}
+
+void TestMeterSim::startDelayKeepsLineSilent()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start({"--start-delay", "600", "--rate", "50"}), qPrintable(sim.errorString()));
+    SerialPortService port;
+    QVERIFY2(port.open(sim.slavePath()), qPrintable(port.errorString()));
+    QVERIFY(sim.waitForStderr("frames/s"));
+    sim.stop();
+    QVERIFY2(sim.stderrLog().contains("0 frames sent, 0 dropped"), sim.stderrLog().constData());
+    QCOMPARE(port.InBufferCount(), 0);
+}
+
+void TestMeterSim::teeCarriesTheSameFrames()
+{
+    SimProcess sim;
+    QVERIFY2(sim.start({"--tee", "--count", "20", "--rate", "20"}), qPrintable(sim.errorString()));
+    const QString second = sim.secondLine();
+    QVERIFY(!second.isEmpty() && second != sim.slavePath());
+
+    SerialPortService mainPort, teePort;
+    QVERIFY2(mainPort.open(sim.slavePath()), qPrintable(mainPort.errorString()));
+    QVERIFY2(teePort.open(second), qPrintable(teePort.errorString()));
+    FrameCollector mainReader(mainPort), teeReader(teePort);
+    QVERIFY(mainReader.align());
+    QVERIFY(teeReader.align());
+    QVERIFY(sim.waitForExit(kLongWaitMs));
+    QVERIFY2(sim.stderrLog().contains("20 frames sent, 0 dropped"), sim.stderrLog().constData());
+    QVERIFY2(sim.stderrLog().contains("second line: 0 dropped"), sim.stderrLog().constData());
+
+    // Both readers end on the last frame, in step with the scenario.
+    for (FrameCollector *reader : {&mainReader, &teeReader}) {
+        const QList<QByteArray> frames = reader->frames();
+        const auto first = checkConsecutive(Scenario::Ramp, frames);
+        QVERIFY2(first, qPrintable(reader->diagnosis()));
+        QCOMPARE(*first + frames.size(), quint64{20});
     }
 }
 

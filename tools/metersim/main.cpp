@@ -44,8 +44,9 @@ QString scenarioHelp()
         text += QStringLiteral("  %1  %2\n").arg(info.name, -9).arg(info.description);
     text +=
         QStringLiteral(
-            "\nThe slave path is printed on the first line of standard output. Every byte the\n"
-            "program sends is logged on standard error in hex with a UTC time stamp. The byte A1\n"
+            "\nThe slave path is printed on the first line of standard output (with --tee, the\n"
+            "second line's on the next). Every byte the program sends is logged on standard\n"
+            "error in hex with a UTC time stamp. The byte A1\n"
             "(stored-readings request) is answered with %1 frames with MEM set, one frame time\n"
             "apart, after which the normal stream resumes after a pause.")
             .arg(kStoredReadingCount);
@@ -93,8 +94,18 @@ int main(int argc, char *argv[])
     const QCommandLineOption quietOption(
         QStringLiteral("quiet"),
         QStringLiteral("No status lines on standard error; received bytes are still logged."));
-    parser.addOptions(
-        {rateOption, countOption, scenarioOption, linkOption, burstOption, quietOption});
+    const QCommandLineOption startDelayOption(
+        QStringLiteral("start-delay"),
+        QStringLiteral("Keep the line silent for SECONDS before the first frame, as a meter "
+                       "switched on after the program connected (default 0)."),
+        QStringLiteral("SECONDS"), QStringLiteral("0"));
+    const QCommandLineOption teeOption(
+        QStringLiteral("tee"),
+        QStringLiteral("Open a second pseudo-terminal that carries the same frames at the same "
+                       "moments (for a second reader); its slave path is the second line of "
+                       "standard output."));
+    parser.addOptions({rateOption, countOption, scenarioOption, linkOption, burstOption,
+                       quietOption, startDelayOption, teeOption});
     parser.process(app);
 
     if (!parser.positionalArguments().isEmpty())
@@ -119,6 +130,11 @@ int main(int argc, char *argv[])
     options.linkPath = parser.value(linkOption);
     options.burst = parser.isSet(burstOption);
     options.quiet = parser.isSet(quietOption);
+    options.startDelay = parser.value(startDelayOption).toDouble(&ok);
+    if (!ok || !(options.startDelay >= 0 && options.startDelay <= 3600))
+        return usageError(
+            QStringLiteral("--start-delay must be a number of seconds from 0 to 3600"));
+    options.tee = parser.isSet(teeOption);
 
     if (!installSignalHandlers()) {
         std::fprintf(stderr, "metersim: cannot install signal handlers\n");
@@ -136,6 +152,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::printf("%s\n", qPrintable(simulator.slavePath()));
+    if (options.tee) std::printf("%s\n", qPrintable(simulator.teeSlavePath()));
     std::fflush(stdout);
 
     const int status = app.exec();

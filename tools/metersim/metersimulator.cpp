@@ -39,6 +39,34 @@ QString errnoText()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// A raw pseudo-terminal pair with both ends open; false with *error set on failure.
+bool openRawPair(int *master, int *slave, QString *slavePath, QString *error)
+{
+    *master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (*master < 0) {
+        *error = QStringLiteral("cannot open a pseudo-terminal: ") + errnoText();
+        return false;
+    }
+    char name[128] = {};
+    if (::grantpt(*master) != 0 || ::unlockpt(*master) != 0 ||
+        ::ptsname_r(*master, name, sizeof name) != 0) {
+        *error = QStringLiteral("cannot prepare the pseudo-terminal: ") + errnoText();
+        return false;
+    }
+    *slavePath = QString::fromLocal8Bit(name);
+    *slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (*slave < 0) {
+        *error = QStringLiteral("cannot open %1: %2").arg(*slavePath, errnoText());
+        return false;
+    }
+    // Raw on both sides, so every byte value passes unchanged and nothing is echoed.
+    if (!makeRaw(*master) || !makeRaw(*slave)) {
+        *error = QStringLiteral("cannot set raw mode: ") + errnoText();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 MeterSimulator::MeterSimulator(const SimulatorOptions &options, QObject *parent)
@@ -51,10 +79,13 @@ MeterSimulator::MeterSimulator(const SimulatorOptions &options, QObject *parent)
     m_storedTimer.setSingleShot(true);
     m_storedTimer.setTimerType(Qt::PreciseTimer);
     m_drainTimer.setInterval(kDrainPollMs);
+    m_startTimer.setSingleShot(true);
+    m_startTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_frameTimer, &QTimer::timeout, this, &MeterSimulator::onFrameTimer);
     connect(&m_burstTimer, &QTimer::timeout, this, &MeterSimulator::onBurstTimer);
     connect(&m_storedTimer, &QTimer::timeout, this, &MeterSimulator::onStoredTimer);
     connect(&m_drainTimer, &QTimer::timeout, this, &MeterSimulator::onDrainTimer);
+    connect(&m_startTimer, &QTimer::timeout, this, &MeterSimulator::beginStream);
 }
 
 MeterSimulator::~MeterSimulator()
@@ -65,31 +96,12 @@ MeterSimulator::~MeterSimulator()
 
 bool MeterSimulator::start(QString *error)
 {
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_master < 0) {
-        *error = QStringLiteral("cannot open a pseudo-terminal: ") + errnoText();
-        return false;
-    }
-    char name[128] = {};
-    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0 ||
-        ::ptsname_r(m_master, name, sizeof name) != 0) {
-        *error = QStringLiteral("cannot prepare the pseudo-terminal: ") + errnoText();
+    if (!openRawPair(&m_master, &m_slave, &m_slavePath, error) ||
+        (m_options.tee && !openRawPair(&m_teeMaster, &m_teeSlave, &m_teeSlavePath, error))) {
         closeAll();
         return false;
     }
-    m_slavePath = QString::fromLocal8Bit(name);
-    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_slave < 0) {
-        *error = QStringLiteral("cannot open %1: %2").arg(m_slavePath, errnoText());
-        closeAll();
-        return false;
-    }
-    // Raw on both sides, so every byte value passes unchanged and nothing is echoed.
-    if (!makeRaw(m_master) || !makeRaw(m_slave)) {
-        *error = QStringLiteral("cannot set raw mode: ") + errnoText();
-        closeAll();
-        return false;
-    }
+    const QByteArray name = QFile::encodeName(m_slavePath);
 
     if (!m_options.linkPath.isEmpty()) {
         const QByteArray link = QFile::encodeName(m_options.linkPath);
@@ -110,7 +122,7 @@ bool MeterSimulator::start(QString *error)
                 return false;
             }
         }
-        if (::symlink(name, link.constData()) != 0) {
+        if (::symlink(name.constData(), link.constData()) != 0) {
             *error = QStringLiteral("cannot make %1: %2").arg(m_options.linkPath, errnoText());
             closeAll();
             return false;
@@ -131,6 +143,16 @@ bool MeterSimulator::start(QString *error)
                     m_slavePath,
                     m_linkMade ? QStringLiteral(" (link %1)").arg(m_options.linkPath) : QString()));
 
+    if (m_options.startDelay > 0)
+        m_startTimer.start(static_cast<int>(std::lround(m_options.startDelay * 1000)));
+    else
+        beginStream();
+    return true;
+}
+
+void MeterSimulator::beginStream()
+{
+    if (m_finishing) return;
     if (m_options.count == 0) {
         beginFinish();
     } else if (m_options.burst) {
@@ -140,7 +162,6 @@ bool MeterSimulator::start(QString *error)
         m_scheduleBase = m_index;
         scheduleNextFrame();
     }
-    return true;
 }
 
 void MeterSimulator::scheduleNextFrame()
@@ -223,6 +244,7 @@ void MeterSimulator::beginFinish()
     m_frameTimer.stop();
     m_burstTimer.stop();
     m_storedTimer.stop();
+    m_startTimer.stop();
     m_drainClock.start();
     m_drainTimer.start();
 }
@@ -253,6 +275,15 @@ MeterSimulator::WriteResult MeterSimulator::writeFrame(const MeterFrame &frame)
         // Buffer full (nobody reads the slave) or the line is gone: the frame is lost.
         ++m_dropped;
         return WriteResult::Dropped;
+    }
+    if (m_teeMaster >= 0) {
+        // Best effort: the second line's reader is only a yardstick, so a frame it cannot take
+        // whole is counted, never waited for.
+        ssize_t t;
+        do {
+            t = ::write(m_teeMaster, frame.data(), frame.size());
+        } while (t < 0 && errno == EINTR);
+        if (t != kFrameSize) ++m_teeDropped;
     }
     if (n < kFrameSize) {
         m_pending = QByteArray(reinterpret_cast<const char *>(frame.data()) + n, kFrameSize - n);
@@ -307,10 +338,12 @@ int MeterSimulator::waitingAtSlave() const
 
 void MeterSimulator::printStatistics() const
 {
-    status(QStringLiteral("%1 frames sent, %2 dropped, %3 stored-readings requests answered")
+    status(QStringLiteral("%1 frames sent, %2 dropped, %3 stored-readings requests answered%4")
                .arg(m_sent)
                .arg(m_dropped)
-               .arg(m_requests));
+               .arg(m_requests)
+               .arg(m_options.tee ? QStringLiteral("; second line: %1 dropped").arg(m_teeDropped)
+                                  : QString()));
 }
 
 void MeterSimulator::status(const QString &text) const
@@ -338,7 +371,8 @@ void MeterSimulator::closeAll()
     m_readNotifier = nullptr;
     delete m_writeNotifier;
     m_writeNotifier = nullptr;
-    if (m_slave >= 0) ::close(m_slave);
-    if (m_master >= 0) ::close(m_master);
-    m_slave = m_master = -1;
+    for (int *fd : {&m_slave, &m_master, &m_teeSlave, &m_teeMaster}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
 }

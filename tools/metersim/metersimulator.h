@@ -17,11 +17,13 @@ class QSocketNotifier;
 struct SimulatorOptions
 {
     Scenario scenario = Scenario::Ramp;
-    double rate = 2.0;  // frames per second
-    qint64 count = -1;  // frames to send before exiting; negative: endless
-    bool burst = false; // frames back to back, the line never quiet
-    bool quiet = false; // no status lines on stderr (received bytes are still logged)
-    QString linkPath;   // symlink to the slave, empty for none
+    double rate = 2.0;     // frames per second
+    qint64 count = -1;     // frames to send before exiting; negative: endless
+    bool burst = false;    // frames back to back, the line never quiet
+    bool quiet = false;    // no status lines on stderr (received bytes are still logged)
+    QString linkPath;      // symlink to the slave, empty for none
+    double startDelay = 0; // seconds of silence before the first frame (a meter switched on late)
+    bool tee = false;      // a second line that carries the same bytes at the same moments
 };
 
 class MeterSimulator : public QObject
@@ -38,6 +40,8 @@ public:
     // Opens the pair, makes the link, and starts sending. False with *error set on failure.
     bool start(QString *error);
     QString slavePath() const { return m_slavePath; }
+    // The second line's slave with --tee, else empty.
+    QString teeSlavePath() const { return m_teeSlavePath; }
     void printStatistics() const;
 
 Q_SIGNALS:
@@ -51,6 +55,7 @@ private:
         Dropped
     };
 
+    void beginStream();
     void scheduleNextFrame();
     void onFrameTimer();
     void onBurstTimer();
@@ -71,6 +76,10 @@ private:
     int m_slave = -1; // held so the line exists while nobody else has the slave open
     QString m_slavePath;
     bool m_linkMade = false;
+    int m_teeMaster = -1;
+    int m_teeSlave = -1;
+    QString m_teeSlavePath;
+    quint64 m_teeDropped = 0; // frames the second line could not take whole
 
     QSocketNotifier *m_readNotifier = nullptr;
     QSocketNotifier *m_writeNotifier = nullptr;
@@ -80,6 +89,7 @@ private:
     QTimer m_burstTimer;  // continuous stream
     QTimer m_storedTimer; // answer to a request
     QTimer m_drainTimer;  // waiting for the reader after the last frame
+    QTimer m_startTimer;  // the start delay
     QElapsedTimer m_scheduleClock;
     quint64 m_scheduleBase = 0; // frame index at which m_scheduleClock was restarted
 

@@ -2,6 +2,8 @@
 
 #include "readingcelldelegate.h"
 #include "readingtablemodel.h"
+#include "readingtableview.h"
+#include "steadyscrollbar.h"
 #include "tableartwork.h"
 
 #include "core/clock.h"
@@ -123,12 +125,13 @@ void DataForm::buildToolbar()
 void DataForm::buildTable()
 {
     m_model = new ReadingTableModel(this);
-    m_grid = new QTableView(this);
+    m_grid = new ReadingTableView(this);
     m_grid->setObjectName(QStringLiteral("MSFlexGrid1"));
     m_grid->setGeometry(kGridRect);
     m_grid->setFont(MakeFont(kTableFont));
     m_grid->setModel(m_model);
     m_grid->setItemDelegate(new ReadingCellDelegate(m_grid));
+    m_grid->setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, m_grid));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

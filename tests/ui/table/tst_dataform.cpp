@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
@@ -375,6 +376,67 @@ private Q_SLOTS:
         QCOMPARE(inkIn(1, 2), wide); // the old row moved down whole
         QVERIFY(inkIn(0, 2) > 0 && inkIn(0, 2) < wide);
         QCOMPARE(inkIn(2, 2), 0); // the trailing empty row
+    }
+
+    // Rows on screen are moved rather than painted again when readings arrive at the top: what
+    // the screen shows must stay what a fresh paint of the table shows, whatever happened.
+    void screenMatchesFreshPaint_data()
+    {
+        QTest::addColumn<int>("before");   // readings before the checked steps
+        QTest::addColumn<int>("batch");    // readings added between two paints
+        QTest::addColumn<int>("scrollTo"); // first row scrolled to before the steps
+        QTest::addColumn<int>("select");   // row selected before the steps, -1 for none
+        QTest::addColumn<bool>("reset");   // the table reset after the first step
+        QTest::newRow("one at a time") << 0 << 1 << 0 << -1 << false;
+        QTest::newRow("several between paints") << 5 << 3 << 0 << -1 << false;
+        QTest::newRow("more than fit at once") << 0 << 40 << 0 << -1 << false;
+        QTest::newRow("scrolled away") << 60 << 1 << 7 << -1 << false;
+        QTest::newRow("a row selected") << 10 << 1 << 0 << 3 << false;
+        QTest::newRow("after a reset") << 30 << 2 << 0 << -1 << true;
+        QTest::newRow("scroll bar comes") << 10 << 1 << 0 << -1 << false;
+    }
+
+    void screenMatchesFreshPaint()
+    {
+        QFETCH(int, before);
+        QFETCH(int, batch);
+        QFETCH(int, scrollTo);
+        QFETCH(int, select);
+        QFETCH(bool, reset);
+        FixedClock clock(kStart);
+        DataForm form(clock);
+        ReadingTableModel &model = *form.model();
+        QTableView *grid = form.MSFlexGrid1();
+        int count = 0;
+        for (; count < before; ++count)
+            AddReading(model, count + 1);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (scrollTo > 0) grid->verticalScrollBar()->setValue(scrollTo);
+        if (select >= 0) grid->selectRow(select);
+
+        // The rows and the scroll bar beside them.
+        const auto onScreen = [&] {
+            const QRect place(grid->mapTo(&form, QPoint()), grid->size());
+            return form.screen()
+                ->grabWindow(form.winId(), place.x(), place.y(), place.width(), place.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const auto fresh = [&] {
+            return grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        QTRY_COMPARE(onScreen(), fresh());
+        for (int step = 0; step < 24; ++step) {
+            for (int i = 0; i < batch; ++i)
+                AddReading(model, ++count);
+            QTRY_COMPARE_WITH_TIMEOUT(onScreen(), fresh(), 10000);
+            if (reset && step == 0) {
+                model.resetTable();
+                QTRY_COMPARE_WITH_TIMEOUT(onScreen(), fresh(), 10000);
+            }
+        }
+        QCOMPARE(grid->verticalScrollBar()->value(), scrollTo > 0 ? scrollTo : 0);
     }
 
     void clockTicks()

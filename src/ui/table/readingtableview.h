@@ -1,0 +1,23 @@
+// The data table's view: a table view that, when readings only arrive at the top, moves the
+// rows already on screen down instead of painting them all again.
+#pragma once
+
+#include <QTableView>
+
+class ReadingTableView : public QTableView
+{
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+
+    void setModel(QAbstractItemModel *model) override;
+    void doItemsLayout() override;
+    void reset() override;
+
+private:
+    void noteRowsInserted(const QModelIndex &parent, int first, int last);
+    void noteOtherChange() { m_otherChange = true; }
+
+    int m_topRowsPending = 0;   // rows inserted at the top since the last layout
+    bool m_otherChange = false; // any other change of shape since the last layout
+};
