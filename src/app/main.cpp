@@ -47,7 +47,6 @@ void installTallyOnTerm(Application &app)
 
 } // namespace
 
-
 namespace {
 
 const QCommandLineOption kPortOption(
