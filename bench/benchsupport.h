@@ -11,6 +11,7 @@
 #include <memory>
 #include <QElapsedTimer>
 #include <QString>
+#include <QTemporaryDir>
 #include <vector>
 
 // Frame `index` of the simulator's slow ramp, as the meter would send it.
@@ -22,6 +23,7 @@ struct BenchApp
     ScriptedPrompts prompts;
     FixedClock clock;
     std::unique_ptr<Application> app;
+    QTemporaryDir dataDir; // the journal's folder: every frame is journalled, as in real use
 
     BenchApp();
     // Starts the program, on `port` when given; false when the main window was never exposed.
