@@ -5,6 +5,7 @@
 #include "core/textreport.h"
 #include "core/texts.h"
 #include "link/portnames.h"
+#include "link/reattachwatcher.h"
 #include "ui/graph/graphform.h"
 #include "ui/main/connectform.h"
 #include "ui/main/mainform.h"
@@ -55,6 +56,7 @@ bool Application::graphShown() const
 
 void Application::start()
 {
+    offerLeftOverReadings();
     ResetToStartupDefaults(m_state);
 
     m_main = new MainForm;
@@ -62,6 +64,7 @@ void Application::start()
     m_show = new ShowForm(m_state, m_port);
     m_data = new DataForm(m_clock);
     m_main->placePanels(m_connect, m_show, m_data);
+    m_connect->reattachWatcher()->setByIdRoot(byIdRoot());
 
     connect(m_connect, &ConnectForm::panelOnline, m_show, &ShowForm::setOnlinePresentation);
     connect(m_connect, &ConnectForm::panelOffline, m_show, &ShowForm::setOfflinePresentation);
@@ -76,11 +79,49 @@ void Application::start()
     openStartupPort();
 }
 
+void Application::offerLeftOverReadings()
+{
+    if (m_options.journalFolder.isEmpty()) return;
+    m_journal = std::make_unique<Journal>(m_options.journalFolder);
+    if (!m_journal->open()) {
+        // The program works without it; only the crash copy is missing.
+        qWarning("No journal of readings: %s", qPrintable(m_journal->errorString()));
+        m_journal.reset();
+        return;
+    }
+    const QList<DataRecord> &left = m_journal->leftOver();
+    if (!left.isEmpty()) {
+        const QString question =
+            left.size() == 1
+                ? QStringLiteral("The last run ended with 1 reading that was not saved. Save it "
+                                 "now?")
+                : QStringLiteral("The last run ended with %1 readings that were not saved. "
+                                 "Save them now?")
+                      .arg(left.size());
+        // Only an explicit No gives them up; a cancelled or failed save asks again.
+        while (m_prompts.askYesNo(question) == Prompts::Answer::Yes) {
+            const std::span<const DataRecord> records(left.constData(), std::size_t(left.size()));
+            if (writeReport(kReportTitle, records) == SaveResult::Written) break;
+        }
+    }
+    m_journal->startAfresh();
+}
+
+QString Application::byIdRoot() const
+{
+    return QDir(m_options.devRoot).filePath(QStringLiteral("serial/by-id"));
+}
+
+void Application::startJournalAfresh()
+{
+    if (m_journal) m_journal->startAfresh();
+}
+
 void Application::openStartupPort()
 {
     QString name = m_options.port;
     if (name.isEmpty()) {
-        const std::optional<QString> detected = DetectBridgePort(m_options.sysfsRoot);
+        const std::optional<QString> detected = DetectBridgePort(m_options.sysfsRoot, byIdRoot());
         if (!detected) return; // no bridge: the user connects from the bar
         name = detected->startsWith(QLatin1String("/dev/")) &&
                        m_options.devRoot != QLatin1String("/dev")
@@ -172,6 +213,7 @@ void Application::acceptFrame(const MeterFrame &frame)
     record.TimeText = timeText;
     record.DataText = dataText;
     record.UnitText = panel.label(QStringLiteral("Label3"))->text();
+    if (m_journal) m_journal->append(record);
 
     // 19. Clock.
     panel.label(QStringLiteral("Label17"))->setText(ClockCaption(r.ClockMinSec));
@@ -218,14 +260,22 @@ void Application::clearFullLog()
     m_state.Browsing = false;
     m_show->RedrawStripChart();
     m_data->Label4()->setText(QStringLiteral("0"));
+    startJournalAfresh();
     m_connect->RestartWatchdog();
 }
 
 Application::SaveResult Application::WriteTextReport(const QString &title)
 {
+    return writeReport(title, std::span<const DataRecord>(m_state.DataRecords.data(),
+                                                          std::size_t(m_state.DataCount)));
+}
+
+Application::SaveResult Application::writeReport(const QString &title,
+                                                 std::span<const DataRecord> records)
+{
     const QString fileName = m_prompts.saveFileName(QStringLiteral("Save"), kTextFilter);
     if (fileName.isEmpty()) return SaveResult::Cancelled;
-    const QByteArray bytes = TextReportBytes(m_state, title, m_clock.now());
+    const QByteArray bytes = TextReportBytes(records, title, m_clock.now());
     const SaveOutcome outcome = SaveBytes(fileName, bytes);
     if (!outcome.ok) {
         m_prompts.message(QStringLiteral("The data could not be saved to \"%1\": %2")
@@ -239,12 +289,19 @@ void Application::shutdown()
 {
     if (m_port.isOpen()) m_port.close();
     if (m_graph) m_graph->close();
-    if (m_state.DataCount > 0) {
-        // A failed write asks again rather than losing the log; No or cancel end it.
-        while (m_prompts.askYesNo(kWantToSave, kMainCaption) == Prompts::Answer::Yes) {
-            if (WriteTextReport(kReportTitle) != SaveResult::Failed) break;
+    bool settled = m_state.DataCount == 0; // saved, or given up with No
+    // A failed write asks again rather than losing the log; No or cancel end it.
+    while (!settled) {
+        if (m_prompts.askYesNo(kWantToSave, kMainCaption) == Prompts::Answer::No) {
+            settled = true;
+            break;
         }
+        const SaveResult saved = WriteTextReport(kReportTitle);
+        if (saved == SaveResult::Cancelled) break;
+        settled = saved == SaveResult::Written;
     }
+    // A cancelled save dialog keeps the journal, so the next start offers the readings again.
+    if (settled && m_journal) m_journal->remove();
 }
 
 void Application::openGraphWindow()

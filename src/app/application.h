@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/journal.h"
 #include "core/meterframe.h"
 #include "core/sharedstate.h"
 #include "link/serialportservice.h"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <QObject>
 #include <QPointer>
+#include <span>
 
 class Prompts;
 class MainForm;
@@ -27,6 +29,7 @@ public:
         QString port;                               // --port: open this instead of detecting
         QString sysfsRoot = QStringLiteral("/sys"); // where the bridge is looked up
         QString devRoot = QStringLiteral("/dev");   // where its device node lives
+        QString journalFolder;                      // where readings are journalled; empty: not
     };
 
     enum class SaveResult
@@ -58,6 +61,10 @@ public:
     // The main window is closing: port, graph window, and the offer to save.
     void shutdown();
 
+    // The log was cleared: the journal follows it. The tool bar's "new" calls this too.
+    void startJournalAfresh();
+    Journal *journal() const { return m_journal.get(); }
+
     SharedState &state() { return m_state; }
     SerialPortService &port() { return m_port; }
     MainForm *mainForm() const { return m_main; }
@@ -68,6 +75,9 @@ public:
     bool graphShown() const;
 
 private:
+    void offerLeftOverReadings();
+    QString byIdRoot() const;
+    SaveResult writeReport(const QString &title, std::span<const DataRecord> records);
     void openStartupPort();
     void refreshPageLabelsAndCharts();
     void clearFullLog();
@@ -84,4 +94,5 @@ private:
     ShowForm *m_show = nullptr;
     DataForm *m_data = nullptr;
     QPointer<GraphForm> m_graph;
+    std::unique_ptr<Journal> m_journal;
 };

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QStandardPaths>
 
 int main(int argc, char *argv[])
 {
@@ -31,6 +32,8 @@ int main(int argc, char *argv[])
     SystemClock clock;
     Application::Options options;
     options.port = parser.value(portOption);
+    // Every reading is journalled here until it is saved, so a crash loses none.
+    options.journalFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     Application app(prompts, clock, options);
     app.start();
     return QApplication::exec();

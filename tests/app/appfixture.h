@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 inline QByteArray FrameBytes(const FrameFields &fields)
@@ -49,11 +50,13 @@ struct AppFixture
     FixedClock clock{QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9))};
     std::unique_ptr<Application> app;
     std::unique_ptr<PtyPair> pty;
+    QTemporaryDir dataDir; // the journal's folder, private to the fixture
 
     AppFixture() { InstallFontSubstitutions(); }
 
     void start(Application::Options options = noBridge())
     {
+        if (options.journalFolder.isEmpty()) options.journalFolder = dataDir.path();
         app = std::make_unique<Application>(prompts, clock, options);
         app->start();
     }

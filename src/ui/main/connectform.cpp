@@ -5,6 +5,7 @@
 #include "prompts.h"
 
 #include "link/portnames.h"
+#include "link/reattachwatcher.h"
 #include "link/serialportservice.h"
 #include "ui/common/labeltable.h"
 
@@ -18,6 +19,7 @@
 namespace {
 
 const QString kPortError = QStringLiteral("port error!");
+const QString kWaitingText = QStringLiteral("Waiting for the meter to come back…");
 constexpr int kPortListSize = 16;
 
 const LabelSpec kLinkLabels[] = {
@@ -104,6 +106,16 @@ ConnectForm::ConnectForm(SerialPortService &port, Prompts &prompts, QWidget *par
     m_animation->start();
 
     connect(&m_port, &SerialPortService::deviceLost, this, &ConnectForm::onDeviceLost);
+
+    // Right of the OFFLINE/ONLINE words, where the bar has nothing else.
+    m_waitingLabel = new QLabel(kWaitingText, this);
+    m_waitingLabel->setObjectName(QStringLiteral("reattachLabel"));
+    m_waitingLabel->setGeometry(800, 4, 134, 34);
+    m_waitingLabel->setWordWrap(true);
+    m_waitingLabel->setStyleSheet(QStringLiteral("color: rgb(255, 255, 0);"));
+    m_waitingLabel->hide();
+    m_reattach = new ReattachWatcher(this);
+    connect(m_reattach, &ReattachWatcher::deviceBack, this, &ConnectForm::reopenReturnedDevice);
 }
 
 QLabel *ConnectForm::label(const QString &objectName) const
@@ -126,6 +138,7 @@ void ConnectForm::btn_conn_Click()
     // The probe and the open resolve the name the same way, so the device that passed the
     // probe is the one opened; no port number is kept apart from the name.
     const QString name = m_combo->currentText();
+    showWaiting(false); // the user's own choice ends any waiting for the vanished device
     if (!ProbePort(name)) {
         m_prompts.message(kPortError);
         return;
@@ -148,6 +161,8 @@ void ConnectForm::setConnectedState()
     m_button->setEnabled(false);
     showFace(ConnectArtwork::kFaceGrey);
     m_watchdog->start();
+    m_reattach->remember(m_reattach->identityOf(m_port.portName(), m_port.devicePath()));
+    showWaiting(false);
 }
 
 void ConnectForm::watchdogTick()
@@ -185,6 +200,7 @@ void ConnectForm::animationTick()
 
 void ConnectForm::Combo1_Click()
 {
+    showWaiting(false);
     if (!m_port.isOpen()) return;
     m_port.close();
     m_port.setRThreshold(0);
@@ -197,6 +213,26 @@ void ConnectForm::onDeviceLost()
     m_watchdog->stop();
     m_port.setRThreshold(0);
     showOffline();
+    showWaiting(true);
+}
+
+void ConnectForm::reopenReturnedDevice(const QString &portName)
+{
+    // The same sequence as the connect button; a device not ready yet is tried at the next look.
+    if (m_port.isOpen() || !ProbePort(portName) || !m_port.open(portName)) return;
+    m_combo->setEditText(portName);
+    setConnectedState();
+}
+
+void ConnectForm::showWaiting(bool waiting)
+{
+    if (waiting)
+        m_reattach->startWaiting();
+    else if (m_reattach->isWaiting())
+        m_reattach->stop();
+    waiting = m_reattach->isWaiting();
+    m_waitingLabel->setVisible(waiting);
+    setToolTip(waiting ? kWaitingText : QString());
 }
 
 void ConnectForm::showOffline()

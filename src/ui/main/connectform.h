@@ -10,6 +10,7 @@ class QComboBox;
 class QLabel;
 class QTimer;
 class PictureButton;
+class ReattachWatcher;
 class Prompts;
 class SerialPortService;
 
@@ -32,6 +33,8 @@ public:
     QTimer *Timer1() const { return m_watchdog; }
     QTimer *btn_connTimer() const { return m_animation; }
     bool connectEnabled() const;
+    // Watches for the open device to come back after it vanished.
+    ReattachWatcher *reattachWatcher() const { return m_reattach; }
 
     // The connect command: probe the chosen port, open it, start aligning.
     void btn_conn_Click();
@@ -60,6 +63,8 @@ private:
     void setIndicators(int picture);
     void showOffline();
     void onDeviceLost();
+    void reopenReturnedDevice(const QString &portName);
+    void showWaiting(bool waiting);
 
     SerialPortService &m_port;
     Prompts &m_prompts;
@@ -73,6 +78,8 @@ private:
     QLabel *m_onlineLabel = nullptr;
     QTimer *m_watchdog = nullptr;
     QTimer *m_animation = nullptr;
+    ReattachWatcher *m_reattach = nullptr;
+    QLabel *m_waitingLabel = nullptr;
     int m_connAnimFrame = 2;
     int m_face = 4;
 };
