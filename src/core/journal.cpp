@@ -113,27 +113,52 @@ bool Journal::open()
         m_error = QStringLiteral("The folder \"%1\" cannot be created.").arg(m_folder);
         return false;
     }
+    // The first free slot, unless a later free one still holds the readings of a run that
+    // ended (an instance that ran beside another): that one is taken so they are offered.
     for (int slot = 0; slot < kMaxSlots; ++slot) {
-        if (openSlot(QDir(m_folder).filePath(SlotFileName(slot)))) return true;
-        if (!m_error.isEmpty()) return false;
+        const QString path = QDir(m_folder).filePath(SlotFileName(slot));
+        const bool mustExist = m_fd >= 0; // a slot is already held: make no more files
+        if (mustExist && !QFile::exists(path)) continue;
+        QString error;
+        const HeldSlot held = holdSlot(path, !mustExist, error);
+        if (held.fd < 0) {
+            if (!error.isEmpty() && m_fd < 0) {
+                m_error = error;
+                return false;
+            }
+            continue;
+        }
+        if (m_fd >= 0 && held.records.isEmpty()) {
+            ::close(held.fd);
+            continue;
+        }
+        if (m_fd >= 0) ::close(m_fd); // the empty slot found first gives way
+        m_fd = held.fd;
+        m_path = path;
+        m_leftOver = held.records;
+        if (!m_leftOver.isEmpty()) break;
     }
-    m_error = QStringLiteral("Every journal in \"%1\" is in use.").arg(m_folder);
-    return false;
+    if (m_fd < 0) {
+        m_error = QStringLiteral("Every journal in \"%1\" is in use.").arg(m_folder);
+        return false;
+    }
+    ::lseek(m_fd, 0, SEEK_END);
+    return true;
 }
 
-bool Journal::openSlot(const QString &path)
+Journal::HeldSlot Journal::holdSlot(const QString &path, bool create, QString &error)
 {
-    m_error.clear();
     const QByteArray native = QFile::encodeName(path);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const int fd =
+            ::open(native.constData(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
         if (fd < 0) {
-            m_error = QStringLiteral("\"%1\": %2").arg(path, ErrnoText());
-            return false;
+            if (create) error = QStringLiteral("\"%1\": %2").arg(path, ErrnoText());
+            return {};
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
-            return false; // another running instance journals here
+            return {}; // another running instance journals here
         }
         // The holder may have removed the file between our open and our lock: then the lock is
         // on a file nobody will find, and the name must be opened again.
@@ -146,6 +171,7 @@ bool Journal::openSlot(const QString &path)
         if (::fstat(fd, &held) != 0 || ::stat(native.constData(), &named) != 0 ||
             held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
             ::close(fd);
+            if (!create) return {};
             continue;
         }
         QByteArray bytes;
@@ -156,13 +182,9 @@ bool Journal::openSlot(const QString &path)
             if (n <= 0) break;
             bytes.append(buffer, n);
         }
-        m_leftOver = RecordsFrom(bytes);
-        m_fd = fd;
-        m_path = path;
-        ::lseek(m_fd, 0, SEEK_END);
-        return true;
+        return {fd, RecordsFrom(bytes)};
     }
-    return false;
+    return {};
 }
 
 void Journal::startAfresh()
@@ -232,7 +254,7 @@ QByteArray Journal::LineFor(const DataRecord &record)
     line += '\t';
     line += QByteArray::number(record.No);
     line += '\t';
-    line += QByteArray::number(record.Value, 'g', 17);
+    line += QByteArray::number(record.Value, 'g', QLocale::FloatingPointShortest);
     for (const QString *text :
          {&record.FuncText, &record.DataText, &record.UnitText, &record.TimeText}) {
         line += '\t';

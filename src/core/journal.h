@@ -53,7 +53,14 @@ public:
     static QList<DataRecord> RecordsFrom(const QByteArray &bytes);
 
 private:
-    bool openSlot(const QString &path);
+    struct HeldSlot
+    {
+        int fd = -1;
+        QList<DataRecord> records;
+    };
+    // The slot's file opened and locked, with the readings it holds; fd -1 when it is held
+    // elsewhere or (error set) cannot be made.
+    static HeldSlot holdSlot(const QString &path, bool create, QString &error);
     void syncSoon();
 
     QString m_folder;

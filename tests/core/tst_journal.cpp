@@ -213,22 +213,33 @@ void JournalTest::twoInstancesNeverShareAFile()
 {
     QTemporaryDir dir;
     auto first = std::make_unique<Journal>(dir.path());
-    Journal second(dir.path());
+    auto second = std::make_unique<Journal>(dir.path());
     QVERIFY(first->open());
-    QVERIFY(second.open());
-    QVERIFY(first->filePath() != second.filePath());
+    QVERIFY(second->open());
+    QVERIFY(first->filePath() != second->filePath());
     first->append(Record(1, QStringLiteral("first")));
-    second.append(Record(1, QStringLiteral("second")));
-    second.append(Record(2, QStringLiteral("second")));
+    second->append(Record(1, QStringLiteral("second")));
+    second->append(Record(2, QStringLiteral("second")));
 
     // The first ends without saving; the next start takes its place and finds its reading,
     // while the running second keeps its own.
     first.reset();
-    Journal third(dir.path());
-    QVERIFY(third.open());
-    QCOMPARE(third.leftOver().size(), 1);
-    QCOMPARE(third.leftOver().at(0).DataText, QStringLiteral("first"));
-    QCOMPARE(Journal::RecordsFrom(FileBytes(second.filePath())).size(), 2);
+    auto third = std::make_unique<Journal>(dir.path());
+    QVERIFY(third->open());
+    QCOMPARE(third->leftOver().size(), 1);
+    QCOMPARE(third->leftOver().at(0).DataText, QStringLiteral("first"));
+    QCOMPARE(Journal::RecordsFrom(FileBytes(second->filePath())).size(), 2);
+    third->startAfresh();
+
+    // Both end, the second without saving: a lone start later finds the second's readings,
+    // though the first file is free.
+    const QString secondPath = second->filePath();
+    second.reset();
+    third.reset();
+    Journal fourth(dir.path());
+    QVERIFY(fourth.open());
+    QCOMPARE(fourth.filePath(), secondPath);
+    QCOMPARE(fourth.leftOver().size(), 2);
 }
 
 void JournalTest::syncsAtMostOnceASecond()
