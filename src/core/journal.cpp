@@ -174,6 +174,10 @@ Journal::HeldSlot Journal::holdSlot(const QString &path, bool create, QString &e
             if (!create) return {};
             continue;
         }
+        if (!S_ISREG(held.st_mode)) {
+            ::close(fd); // a device or pipe under the name: reading it might never end
+            return {};
+        }
         QByteArray bytes;
         char buffer[65536];
         for (;;) {
@@ -207,11 +211,15 @@ bool Journal::append(const DataRecord &record)
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             // A full disk must not stop the log; the reading stays in memory.
-            qWarning("journal: cannot write %s: %s", qPrintable(m_path), qPrintable(ErrnoText()));
+            if (!m_writeFailed)
+                qWarning("journal: cannot write %s: %s", qPrintable(m_path),
+                         qPrintable(ErrnoText()));
+            m_writeFailed = true;
             return false;
         }
         done += n;
     }
+    m_writeFailed = false;
     m_dirty = true;
     syncSoon();
     return true;

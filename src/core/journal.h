@@ -69,6 +69,7 @@ private:
     int m_fd = -1;
     QList<DataRecord> m_leftOver;
     bool m_dirty = false;
+    bool m_writeFailed = false; // told once, not for every reading
     int m_syncs = 0;
     QElapsedTimer m_sinceSync;
     QTimer *m_syncTimer = nullptr;

@@ -264,6 +264,14 @@ void JournalTest::syncsAtMostOnceASecond()
 
 void JournalTest::folderThatCannotBeMade()
 {
+    // A device under the journal's name is passed over, not read for ever.
+    QTemporaryDir odd;
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), odd.filePath(QStringLiteral("journal.txt"))));
+    Journal besideDevice(odd.path());
+    QVERIFY(besideDevice.open());
+    QVERIFY(besideDevice.filePath().endsWith(QStringLiteral("journal-2.txt")));
+    QVERIFY(besideDevice.leftOver().isEmpty());
+
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("plain"));
     QFile f(file);
