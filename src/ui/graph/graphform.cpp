@@ -106,6 +106,13 @@ GraphForm::GraphForm(SharedState &state, QWidget *parent)
     buildReadout();
 }
 
+GraphForm::~GraphForm()
+{
+    // A window closed while its combo has the focus makes the combo report a choice; by then
+    // this object is half gone, so the combo must no longer reach it.
+    m_combo->disconnect(this);
+}
+
 void GraphForm::buildLabels()
 {
     MakeLabels(this, kLabels);

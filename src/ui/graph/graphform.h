@@ -33,6 +33,7 @@ public:
     static constexpr int kClientHeight = 562;
 
     explicit GraphForm(SharedState &state, QWidget *parent = nullptr);
+    ~GraphForm() override;
 
     // Centres the window on its screen, shows it and brings it to the front.
     void showCentered();

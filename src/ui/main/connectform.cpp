@@ -118,6 +118,13 @@ ConnectForm::ConnectForm(SerialPortService &port, Prompts &prompts, QWidget *par
     connect(m_reattach, &ReattachWatcher::deviceBack, this, &ConnectForm::reopenReturnedDevice);
 }
 
+ConnectForm::~ConnectForm()
+{
+    // A window closed while its combo has the focus makes the combo report a choice; by then
+    // this object is half gone, so the combo must no longer reach it.
+    m_combo->disconnect(this);
+}
+
 QLabel *ConnectForm::label(const QString &objectName) const
 {
     return findChild<QLabel *>(objectName, Qt::FindDirectChildrenOnly);

@@ -24,6 +24,7 @@ public:
     static constexpr int kFrameBytes = 18;
 
     ConnectForm(SerialPortService &port, Prompts &prompts, QWidget *parent = nullptr);
+    ~ConnectForm() override;
 
     QComboBox *Combo1() const { return m_combo; }
     QLabel *label(const QString &objectName) const;

@@ -21,6 +21,7 @@ class ShowForm : public QWidget
     Q_OBJECT
 public:
     ShowForm(SharedState &state, SerialPortService &port, QWidget *parent = nullptr);
+    ~ShowForm() override;
 
     QLabel *label(const QString &objectName) const; // any label of the panel, or nullptr
     QLineEdit *TextMIN() const { return m_textMin; }
