@@ -22,8 +22,8 @@ struct BenchApp
 {
     ScriptedPrompts prompts;
     FixedClock clock;
-    std::unique_ptr<Application> app;
     QTemporaryDir dataDir; // the journal's folder: every frame is journalled, as in real use
+    std::unique_ptr<Application> app;
 
     BenchApp();
     // Starts the program, on `port` when given; false when the main window was never exposed.

@@ -48,9 +48,9 @@ struct AppFixture
 {
     ScriptedPrompts prompts;
     FixedClock clock{QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9))};
+    QTemporaryDir dataDir; // the journal's folder, private to the fixture; outlives the program
     std::unique_ptr<Application> app;
     std::unique_ptr<PtyPair> pty;
-    QTemporaryDir dataDir; // the journal's folder, private to the fixture
 
     AppFixture() { InstallFontSubstitutions(); }
 
