@@ -1,5 +1,5 @@
-// Cost of one logged frame (log, table row, panel, both charts repainted) with the graph window
-// open, at a short, a long and an almost full log: it must not grow with the log.
+// Cost of one logged frame (log, journal, table row, panel, both charts repainted) with the graph
+// window open, at a short, a long and an almost full log: it must not grow with the log.
 #include "benchsupport.h"
 
 #include "ui/graph/graphform.h"
@@ -156,6 +156,7 @@ int main(int argc, char *argv[])
     const auto newLog = [&] {
         ResetToStartupDefaults(app.state());
         app.dataForm()->ResetTable();
+        app.startJournalAfresh();
         QCoreApplication::processEvents();
     };
     // First paints fill font and pixmap caches; they belong to no log size.

@@ -69,6 +69,7 @@ bool BenchApp::start(const QString &port)
     Application::Options options;
     options.sysfsRoot = QStringLiteral("/nonexistent-sysfs");
     options.port = port;
+    options.journalFolder = dataDir.path();
     app = std::make_unique<Application>(prompts, clock, options);
     app->start();
     return waitExposed(app->mainForm());

@@ -12,6 +12,7 @@
 #include <memory>
 #include <QElapsedTimer>
 #include <QString>
+#include <QTemporaryDir>
 #include <vector>
 
 // Frame `index` of the simulator's slow ramp, as the meter would send it.
@@ -25,6 +26,7 @@ struct BenchApp
 {
     ScriptedPrompts prompts;
     FixedClock clock;
+    QTemporaryDir dataDir; // the journal's folder: every frame is journalled, as in real use
     std::unique_ptr<Application> app;
 
     BenchApp();

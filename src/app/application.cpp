@@ -43,6 +43,7 @@ bool Application::graphShown() const
 
 void Application::start()
 {
+    offerLeftOverReadings();
     ResetToStartupDefaults(m_state);
 
     m_main = new MainForm;
@@ -50,12 +51,18 @@ void Application::start()
     m_show = new ShowForm(m_state);
     m_data = new DataForm(m_clock);
     m_main->placePanels(m_connect, m_show, m_data);
+    m_link.reattachWatcher().setByIdRoot(byIdRoot());
 
     connect(m_connect, &ConnectForm::connectRequested, this, &Application::connectPort);
     connect(m_connect, &ConnectForm::disconnectRequested, this, &Application::disconnectPort);
     connect(&m_link, &MeterLink::aligned, this, &Application::showOnline);
     connect(&m_link, &MeterLink::realigning, m_connect, &ConnectForm::showAligning);
     connect(&m_link, &MeterLink::deviceLost, this, &Application::showOffline);
+    connect(&m_link, &MeterLink::waitingForDevice, m_connect, &ConnectForm::showWaiting);
+    connect(&m_link, &MeterLink::reattached, this, [this](const QString &portName) {
+        m_connect->Combo1()->setEditText(portName);
+        m_connect->showConnected();
+    });
     connect(m_show, &ShowForm::storedReadingsRequested, &m_link, &MeterLink::requestStoredReadings);
     connect(m_show, &ShowForm::fullScaleChosen, this, &Application::passFullScaleToGraph);
     connect(m_show, &ShowForm::graphRequested, this, &Application::openGraphWindow);
@@ -72,11 +79,49 @@ void Application::start()
     openStartupPort();
 }
 
+void Application::offerLeftOverReadings()
+{
+    if (m_options.journalFolder.isEmpty()) return;
+    m_journal = std::make_unique<Journal>(m_options.journalFolder);
+    if (!m_journal->open()) {
+        // The program works without it; only the crash copy is missing.
+        qWarning("No journal of readings: %s", qPrintable(m_journal->errorString()));
+        m_journal.reset();
+        return;
+    }
+    const QList<DataRecord> &left = m_journal->leftOver();
+    if (!left.isEmpty()) {
+        const QString question =
+            left.size() == 1
+                ? QStringLiteral("The last run ended with 1 reading that was not saved. Save it "
+                                 "now?")
+                : QStringLiteral("The last run ended with %1 readings that were not saved. "
+                                 "Save them now?")
+                      .arg(left.size());
+        // Only an explicit No gives them up; a cancelled or failed save asks again.
+        while (m_prompts.askYesNo(question) == Prompts::Answer::Yes) {
+            const std::span<const DataRecord> records(left.constData(), std::size_t(left.size()));
+            if (writeReport(kReportTitle, records) == SaveResult::Written) break;
+        }
+    }
+    m_journal->startAfresh();
+}
+
+QString Application::byIdRoot() const
+{
+    return QDir(m_options.devRoot).filePath(QStringLiteral("serial/by-id"));
+}
+
+void Application::startJournalAfresh()
+{
+    if (m_journal) m_journal->startAfresh();
+}
+
 void Application::openStartupPort()
 {
     QString name = m_options.port;
     if (name.isEmpty()) {
-        const std::optional<QString> detected = DetectBridgePort(m_options.sysfsRoot);
+        const std::optional<QString> detected = DetectBridgePort(m_options.sysfsRoot, byIdRoot());
         if (!detected) return; // no bridge: the user connects from the bar
         name = detected->startsWith(QLatin1String("/dev/")) &&
                        m_options.devRoot != QLatin1String("/dev")
@@ -89,6 +134,8 @@ void Application::openStartupPort()
 
 bool Application::connectPort(const QString &name)
 {
+    // The user's own choice ends any waiting for a vanished meter.
+    m_link.stopWaitingForDevice();
     if (!m_link.connectTo(name)) {
         m_prompts.message(PortErrorMessage(m_link.lastError()));
         return false;
@@ -99,6 +146,7 @@ bool Application::connectPort(const QString &name)
 
 void Application::disconnectPort()
 {
+    m_link.stopWaitingForDevice();
     if (!m_link.isOpen()) return; // the chosen name waits for the next connect
     m_link.disconnectPort();
     showOffline();
@@ -120,6 +168,7 @@ void Application::acceptFrame(const MeterFrame &frame)
 {
     const std::optional<FrameOutcome> outcome = ReceiveFrame(m_state, frame, m_clock.now());
     if (!outcome) return;
+    if (m_journal) m_journal->append(m_state.record(m_state.DataCount));
 
     m_data->addReading(m_state.DataCount, outcome->row);
     m_show->showLiveReading(outcome->panel);
@@ -154,14 +203,22 @@ void Application::clearFullLog()
     m_data->ResetTable();
     m_show->RedrawStripChart();
     m_data->showReadingCount(0);
+    startJournalAfresh();
     m_link.RestartWatchdog();
 }
 
 Application::SaveResult Application::WriteTextReport(const QString &title)
 {
+    return writeReport(title, std::span<const DataRecord>(m_state.DataRecords.data(),
+                                                          std::size_t(m_state.DataCount)));
+}
+
+Application::SaveResult Application::writeReport(const QString &title,
+                                                 std::span<const DataRecord> records)
+{
     const QString fileName = m_prompts.saveFileName(QStringLiteral("Save"), kTextFilter);
     if (fileName.isEmpty()) return SaveResult::Cancelled;
-    const QByteArray bytes = TextReportBytes(m_state, title, m_clock.now());
+    const QByteArray bytes = TextReportBytes(records, title, m_clock.now());
     const SaveOutcome outcome = SaveBytes(fileName, bytes);
     if (!outcome.ok) {
         m_prompts.message(UserText::SaveFailed(QDir::toNativeSeparators(fileName), outcome.error));
@@ -175,13 +232,20 @@ void Application::shutdown()
     // The save question below may stay open a while; the bar must not claim a link meanwhile.
     disconnectPort();
     if (m_graph) m_graph->close();
-    if (m_state.DataCount > 0) {
-        // A failed write asks again rather than losing the log; No or cancel end it.
-        while (m_prompts.askYesNo(UserText::kWantToSave, UserText::kMainCaption) ==
-               Prompts::Answer::Yes) {
-            if (WriteTextReport(kReportTitle) != SaveResult::Failed) break;
+    bool settled = m_state.DataCount == 0; // saved, or given up with No
+    // A failed write asks again rather than losing the log; No or cancel end it.
+    while (!settled) {
+        if (m_prompts.askYesNo(UserText::kWantToSave, UserText::kMainCaption) ==
+            Prompts::Answer::No) {
+            settled = true;
+            break;
         }
+        const SaveResult saved = WriteTextReport(kReportTitle);
+        if (saved == SaveResult::Cancelled) break;
+        settled = saved == SaveResult::Written;
     }
+    // A cancelled save dialog keeps the journal, so the next start offers the readings again.
+    if (settled && m_journal) m_journal->remove();
 }
 
 void Application::openGraphWindow()

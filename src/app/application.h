@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/journal.h"
 #include "core/meterframe.h"
 #include "core/sharedstate.h"
 #include "link/meterlink.h"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <QObject>
 #include <QPointer>
+#include <span>
 
 class Prompts;
 class MainForm;
@@ -28,6 +30,7 @@ public:
         QString port;                               // --port: open this instead of detecting
         QString sysfsRoot = QStringLiteral("/sys"); // where the bridge is looked up
         QString devRoot = QStringLiteral("/dev");   // where its device node lives
+        QString journalFolder;                      // where readings are journalled; empty: not
     };
 
     enum class SaveResult
@@ -67,6 +70,10 @@ public:
     // The main window is closing: port, graph window, and the offer to save.
     void shutdown();
 
+    // The log was cleared: the journal follows it. The tool bar's "new" calls this too.
+    void startJournalAfresh();
+    Journal *journal() const { return m_journal.get(); }
+
     SharedState &state() { return m_state; }
     MeterLink &link() { return m_link; }
     SerialPortService &port() { return m_link.port(); }
@@ -79,6 +86,9 @@ public:
     bool graphShown() const;
 
 private:
+    void offerLeftOverReadings();
+    QString byIdRoot() const;
+    SaveResult writeReport(const QString &title, std::span<const DataRecord> records);
     void openStartupPort();
     // The one connect sequence of the start-up and the connect button.
     bool connectPort(const QString &name);
@@ -102,4 +112,5 @@ private:
     DataForm *m_data = nullptr;
     QPointer<GraphForm> m_graph;
     TableCommands *m_commands = nullptr;
+    std::unique_ptr<Journal> m_journal;
 };

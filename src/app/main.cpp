@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <cstdio>
@@ -135,6 +136,8 @@ int main(int argc, char *argv[])
     SystemClock clock;
     Application::Options options;
     options.port = parser.value(kPortOption);
+    // Every reading is journalled here until it is saved, so a crash loses none.
+    options.journalFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     Application app(prompts, clock, options);
     app.start();
     installTallyOnTerm(app);

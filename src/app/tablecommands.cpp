@@ -59,6 +59,7 @@ void TableCommands::clearLog()
     m_hooks.resetTable();
     m_state.Browsing = false;
     m_hooks.redrawStripChart();
+    if (m_hooks.logCleared) m_hooks.logCleared();
 }
 
 void TableCommands::saveLog()
@@ -118,6 +119,7 @@ TableCommands::Hooks ApplicationHooks(Application &app)
     TableCommands::Hooks hooks;
     hooks.resetTable = [&app] { app.dataForm()->ResetTable(); };
     hooks.redrawStripChart = [&app] { app.showForm()->RedrawStripChart(); };
+    hooks.logCleared = [&app] { app.startJournalAfresh(); };
     hooks.restartWatchdog = [&app] { app.link().RestartWatchdog(); };
     hooks.writeTextReport = [&app](const QString &title) { app.WriteTextReport(title); };
     hooks.graphCaptions = [&app]() -> std::optional<GraphCaptions> {

@@ -26,6 +26,7 @@ public:
     {
         std::function<void()> resetTable;
         std::function<void()> redrawStripChart;
+        std::function<void()> logCleared; // the crash journal starts afresh with the log
         std::function<void()> restartWatchdog;
         std::function<void(const QString &title)> writeTextReport;   // dialog, file, messages
         std::function<std::optional<GraphCaptions>()> graphCaptions; // none: window gone

@@ -51,14 +51,20 @@ QString writeAll(QFileDevice &file, const QByteArray &bytes)
 QByteArray TextReportBytes(const SharedState &state, const QString &title, const QDateTime &now,
                            const QLocale &locale)
 {
+    return TextReportBytes(std::span<const DataRecord>(state.DataRecords.data(),
+                                                       static_cast<std::size_t>(state.DataCount)),
+                           title, now, locale);
+}
+
+QByteArray TextReportBytes(std::span<const DataRecord> records, const QString &title,
+                           const QDateTime &now, const QLocale &locale)
+{
     QByteArray out;
-    out.reserve(64 + state.DataCount * 64);
+    out.reserve(64 + qsizetype(records.size()) * 64);
     appendLine(out, {title, ShortDateText(now.date(), locale), LongTimeText(now.time(), locale)});
     out += "\r\n";
-    for (std::int32_t k = 1; k <= state.DataCount; ++k) {
-        const DataRecord &r = state.record(k);
+    for (const DataRecord &r : records)
         appendLine(out, {QString::number(r.No), r.FuncText, r.DataText, r.UnitText, r.TimeText});
-    }
     return out;
 }
 

@@ -6,8 +6,10 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QLocale>
 #include <QString>
+#include <span>
 
 inline const QString kReportTitle = QStringLiteral("Vantrel DATA REPORT");
 inline const QString kLoggerReportTitle = QStringLiteral("Vantrel Data Logger");
@@ -15,6 +17,16 @@ inline constexpr char kReportSeparator = '\t';
 
 QByteArray TextReportBytes(const SharedState &state, const QString &title, const QDateTime &now,
                            const QLocale &locale = QLocale());
+// The same report of readings held apart from the log (those an earlier run left behind).
+QByteArray TextReportBytes(std::span<const DataRecord> records, const QString &title,
+                           const QDateTime &now, const QLocale &locale = QLocale());
+inline QByteArray TextReportBytes(const QList<DataRecord> &records, const QString &title,
+                                  const QDateTime &now, const QLocale &locale = QLocale())
+{
+    return TextReportBytes(
+        std::span<const DataRecord>(records.constData(), static_cast<std::size_t>(records.size())),
+        title, now, locale);
+}
 
 struct SaveOutcome
 {

@@ -10,9 +10,14 @@ MeterLink::MeterLink(QObject *parent) : QObject(parent)
     m_watchdog->setObjectName(QStringLiteral("Timer1"));
     m_watchdog->setInterval(kWatchdogMs);
     connect(m_watchdog, &QTimer::timeout, this, &MeterLink::watchdogTick);
+    m_partialFrame = new QTimer(this);
+    m_partialFrame->setSingleShot(true);
+    m_partialFrame->setInterval(kWatchdogMs);
+    connect(m_partialFrame, &QTimer::timeout, this, &MeterLink::dropStalePartialFrame);
     connect(&m_port, &SerialPortService::OnComm, this, &MeterLink::onReceiveEvent);
     connect(&m_port, &SerialPortService::inputArrived, this, &MeterLink::onInputArrived);
     connect(&m_port, &SerialPortService::deviceLost, this, &MeterLink::onDeviceLost);
+    connect(&m_reattach, &ReattachWatcher::deviceBack, this, &MeterLink::reopenReturnedDevice);
 }
 
 bool MeterLink::connectTo(const QString &portName)
@@ -35,6 +40,9 @@ bool MeterLink::connectTo(const QString &portName)
         return false;
     }
     m_error = {};
+    const bool wasWaiting = m_reattach.isWaiting();
+    m_reattach.remember(m_reattach.identityOf(m_port.portName(), m_port.devicePath()));
+    if (wasWaiting) Q_EMIT waitingForDevice(false);
     startAligning(State::Aligning);
     return true;
 }
@@ -45,6 +53,13 @@ void MeterLink::disconnectPort()
     m_port.close();
     m_port.setRThreshold(0);
     m_state = State::Closed;
+}
+
+void MeterLink::stopWaitingForDevice()
+{
+    if (!m_reattach.isWaiting()) return;
+    m_reattach.stop();
+    Q_EMIT waitingForDevice(false);
 }
 
 void MeterLink::RestartWatchdog()
@@ -86,11 +101,25 @@ void MeterLink::watchdogTick()
 
 void MeterLink::onInputArrived()
 {
+    if (m_state == State::Online) {
+        m_partialFrame->start(); // a frame's bytes follow each other closely
+        return;
+    }
     // While aligning, what arrives belongs to no frame we can find: drop it now rather than
     // at the next tick, so a flooded line cannot pile up memory, and remember the line was busy.
     if (m_state != State::Aligning && m_state != State::Realigning) return;
     m_lineBusy = true;
     m_port.setInBufferCount(0);
+}
+
+void MeterLink::dropStalePartialFrame()
+{
+    // Bytes short of a frame that waited through a whole quiet tick are the rest of a broken
+    // frame: with the next frame's head they would make 18 bytes that were never one frame.
+    // The pause itself is a frame boundary, so the link stays aligned.
+    if (m_state != State::Online) return;
+    const int waiting = m_port.InBufferCount();
+    if (waiting > 0 && waiting < kFrameSize) m_port.setInBufferCount(0);
 }
 
 void MeterLink::onReceiveEvent(int commEvent)
@@ -123,4 +152,12 @@ void MeterLink::onDeviceLost(const QString &reason)
     m_port.setRThreshold(0);
     m_state = State::Closed;
     Q_EMIT deviceLost(reason);
+    m_reattach.startWaiting();
+    Q_EMIT waitingForDevice(true);
+}
+
+void MeterLink::reopenReturnedDevice(const QString &portName)
+{
+    // The connect button's sequence; a device not ready yet is tried again at the next look.
+    if (connectTo(portName)) Q_EMIT reattached(portName);
 }

@@ -5,6 +5,7 @@
 
 #include "core/meterframe.h"
 #include "porterrors.h"
+#include "reattachwatcher.h"
 #include "serialportservice.h"
 
 #include <functional>
@@ -34,6 +35,8 @@ public:
     bool connectTo(const QString &portName);
     // Closes the port; the watchdog, if running, stops at its next tick.
     void disconnectPort();
+    // The user chose otherwise: a vanished meter is no longer waited for.
+    void stopWaitingForDevice();
     // Receive events off and the watchdog aligning again; the online look stays.
     void RestartWatchdog();
     // Sends the meter's one-byte request for its stored readings (nothing when closed).
@@ -48,6 +51,8 @@ public:
     PortError lastError() const { return m_error; }
     SerialPortService &port() { return m_port; }
     QTimer *watchdog() const { return m_watchdog; }
+    // Watches for the open device to come back after it vanished.
+    ReattachWatcher &reattachWatcher() { return m_reattach; }
 
     // One watchdog tick: discard what came since the last one; a quiet line arms the
     // receive event at one frame.
@@ -64,14 +69,22 @@ Q_SIGNALS:
     void realigning();
     // The open device went away; the port is closed already.
     void deviceLost(const QString &reason);
+    // Whether the link waits for a vanished meter to come back.
+    void waitingForDevice(bool waiting);
+    // The vanished meter came back and was opened again through the connect sequence.
+    void reattached(const QString &portName);
 
 private:
     void startAligning(State state);
     void onInputArrived();
+    void dropStalePartialFrame();
     void onDeviceLost(const QString &reason);
+    void reopenReturnedDevice(const QString &portName);
 
     SerialPortService m_port;
+    ReattachWatcher m_reattach;
     QTimer *m_watchdog = nullptr;
+    QTimer *m_partialFrame = nullptr; // runs out when bytes short of a frame wait through a pause
     std::function<bool()> m_frameWanted;
     State m_state = State::Closed;
     bool m_lineBusy = false; // bytes came (and were dropped) since the last watchdog tick

@@ -75,6 +75,21 @@ bool IsUsbSerialName(const QString &name)
     return name.startsWith(u"ttyUSB") || name.startsWith(u"ttyACM");
 }
 
+// The by-id link (by name order) whose own target is the tty of that name.
+std::optional<QString> StableLinkTo(const QString &tty, const QString &byIdRoot)
+{
+    if (byIdRoot.isEmpty()) return std::nullopt;
+    const QDir byId(byIdRoot);
+    const QStringList links =
+        byId.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &link : links) {
+        const QFileInfo info(byId.filePath(link));
+        if (info.isSymLink() && QFileInfo(info.symLinkTarget()).fileName() == tty)
+            return info.filePath();
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<int> PortNumberFromName(const QString &name)
@@ -159,7 +174,7 @@ bool ProbePort(const QString &name, PortError *why)
     return opened;
 }
 
-std::optional<QString> DetectBridgePort(const QString &sysfsRoot)
+std::optional<QString> DetectBridgePort(const QString &sysfsRoot, const QString &byIdRoot)
 {
     const QDir ttyDir(sysfsRoot + QStringLiteral("/class/tty"));
     QStringList names = ttyDir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
@@ -168,8 +183,10 @@ std::optional<QString> DetectBridgePort(const QString &sysfsRoot)
         const QString driver =
             QFileInfo(ttyDir.filePath(tty) + QStringLiteral("/device/driver")).canonicalFilePath();
         if (driver.isEmpty()) continue; // no device behind it, or a dangling link
-        if (QFileInfo(driver).fileName() == QLatin1String("cp210x"))
+        if (QFileInfo(driver).fileName() == QLatin1String("cp210x")) {
+            if (const auto link = StableLinkTo(tty, byIdRoot)) return link;
             return QStringLiteral("/dev/") + tty;
+        }
     }
     return std::nullopt;
 }

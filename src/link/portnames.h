@@ -19,8 +19,12 @@ QString ResolvePortDevice(const QString &name);
 // When it fails, why says what stood in the way.
 bool ProbePort(const QString &name, PortError *why = nullptr);
 
-// The /dev path of the first tty (by name order) whose driver is exactly cp210x, or none.
-std::optional<QString> DetectBridgePort(const QString &sysfsRoot = QStringLiteral("/sys"));
+// The /dev path of the first tty (by name order) whose driver is exactly cp210x, or none. When a
+// link in byIdRoot points at that tty, the link is given instead: it names the same bridge
+// after it is plugged in again as another ttyUSB.
+std::optional<QString>
+DetectBridgePort(const QString &sysfsRoot = QStringLiteral("/sys"),
+                 const QString &byIdRoot = QStringLiteral("/dev/serial/by-id"));
 
 // Serial devices the platform reports, USB and ACM devices first, as /dev paths.
 QStringList AvailableSerialDevices();

@@ -19,12 +19,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 struct AppFixture
 {
     ScriptedPrompts prompts;
     FixedClock clock{QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9))};
+    QTemporaryDir dataDir; // the journal's folder, private to the fixture; outlives the program
     std::unique_ptr<Application> app;
     std::unique_ptr<PtyPair> pty;
 
@@ -32,6 +34,7 @@ struct AppFixture
 
     void start(Application::Options options = noBridge())
     {
+        if (options.journalFolder.isEmpty()) options.journalFolder = dataDir.path();
         app = std::make_unique<Application>(prompts, clock, options);
         app->start();
     }

@@ -93,6 +93,8 @@ private Q_SLOTS:
     void detectBridgePort_data();
     void detectBridgePort();
     void detectWithoutTtyClass();
+    void detectPrefersStableLink_data();
+    void detectPrefersStableLink();
     void orderSerialDevices_data();
     void orderSerialDevices();
 };
@@ -264,10 +266,44 @@ void TestPortNames::detectBridgePort()
     QVERIFY(BuildTree(root.path(), ttys));
 
     for (int run = 0; run < 2; ++run) { // the choice is stable
-        const std::optional<QString> got = DetectBridgePort(root.path());
+        // No stable links here, whatever the machine has.
+        const std::optional<QString> got = DetectBridgePort(root.path(), root.path() + "/none");
         QCOMPARE(got.value_or(QString()), expected);
         QCOMPARE(got.has_value(), !expected.isEmpty());
     }
+}
+
+void TestPortNames::detectPrefersStableLink_data()
+{
+    QTest::addColumn<QStringList>("links"); // name=target, as udev makes them in by-id
+    QTest::addColumn<QString>("expected");  // the by-id name, or empty for /dev/ttyUSB1
+
+    QTest::newRow("no links") << QStringList{} << "";
+    QTest::newRow("link to the bridge")
+        << QStringList{"usb-Bridge_01-if00-port0=../../ttyUSB1"} << "usb-Bridge_01-if00-port0";
+    QTest::newRow("links to other adapters only")
+        << QStringList{"usb-Other-if00=../../ttyUSB0", "usb-Other2-if00=../../ttyUSB11"} << "";
+    QTest::newRow("bridge among others")
+        << QStringList{"usb-Other-if00=../../ttyUSB0", "usb-Z_Bridge-if00=../../ttyUSB1"}
+        << "usb-Z_Bridge-if00";
+    QTest::newRow("absolute link") << QStringList{"usb-Bridge=/dev/ttyUSB1"} << "usb-Bridge";
+}
+
+void TestPortNames::detectPrefersStableLink()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    QVERIFY(BuildTree(root.path() + "/sys", {{"ttyUSB0", "ftdi_sio"}, {"ttyUSB1", "cp210x"}}));
+    const QString byId = root.path() + "/dev/serial/by-id";
+    QVERIFY(QDir().mkpath(byId));
+    for (const QString &link : links) {
+        const QStringList parts = link.split(u'=');
+        QVERIFY(QFile::link(parts[1], byId + u'/' + parts[0]));
+    }
+    const std::optional<QString> got = DetectBridgePort(root.path() + "/sys", byId);
+    QCOMPARE(got.value_or(QString()),
+             expected.isEmpty() ? QStringLiteral("/dev/ttyUSB1") : byId + u'/' + expected);
 }
 
 void TestPortNames::detectWithoutTtyClass()

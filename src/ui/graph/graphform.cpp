@@ -118,6 +118,13 @@ GraphForm::GraphForm(SharedState &state, QWidget *parent)
     m_plot->setFocus();
 }
 
+GraphForm::~GraphForm()
+{
+    // A window closed while its combo has the focus makes the combo report a choice; by then
+    // this object is half gone, so the combo must no longer reach it.
+    m_combo->disconnect(this);
+}
+
 void GraphForm::buildLabels()
 {
     MakeLabels(this, kLabels);

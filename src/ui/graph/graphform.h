@@ -21,6 +21,7 @@ public:
     static constexpr int kClientHeight = 562;
 
     explicit GraphForm(SharedState &state, QWidget *parent = nullptr);
+    ~GraphForm() override;
 
     // Centres the window on the screen of `over` (or its own), shows it and brings it to the
     // front.

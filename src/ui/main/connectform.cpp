@@ -15,6 +15,7 @@
 
 namespace {
 
+const QString kWaitingText = QStringLiteral("Waiting for the meter to come back…");
 constexpr int kPortListSize = 16;
 
 const LabelSpec kLinkLabels[] = {
@@ -115,6 +116,21 @@ ConnectForm::ConnectForm(DeviceLister serialDevices, QWidget *parent)
     for (QLabel *indicator : m_indicators)
         indicator->setAccessibleName(QStringLiteral("link indicator"));
     findChild<QLabel *>(QStringLiteral("Image1"))->setAccessibleName(QStringLiteral("computer"));
+
+    // Right of the OFFLINE/ONLINE words, where the bar has nothing else.
+    m_waitingLabel = new QLabel(kWaitingText, this);
+    m_waitingLabel->setObjectName(QStringLiteral("reattachLabel"));
+    m_waitingLabel->setGeometry(800, 4, 134, 34);
+    m_waitingLabel->setWordWrap(true);
+    m_waitingLabel->setStyleSheet(QStringLiteral("color: rgb(255, 255, 0);"));
+    m_waitingLabel->hide();
+}
+
+ConnectForm::~ConnectForm()
+{
+    // A window closed while its combo has the focus makes the combo report a choice; by then
+    // this object is half gone, so the combo must no longer reach it.
+    m_combo->disconnect(this);
 }
 
 QLabel *ConnectForm::label(const QString &objectName) const
@@ -177,6 +193,17 @@ void ConnectForm::showOffline()
     m_offlineLabel->show();
     m_onlineLabel->hide();
     m_aligningLabel->hide();
+}
+
+void ConnectForm::showWaiting(bool waiting)
+{
+    m_waitingLabel->setVisible(waiting);
+    setToolTip(waiting ? kWaitingText : QString());
+}
+
+bool ConnectForm::showsWaiting() const
+{
+    return !m_waitingLabel->isHidden();
 }
 
 void ConnectForm::animationTick()

@@ -24,6 +24,7 @@ public:
     // serialDevices lists the platform's serial devices, offered after COM1..COM16.
     using DeviceLister = std::function<QStringList()>;
     explicit ConnectForm(DeviceLister serialDevices = {}, QWidget *parent = nullptr);
+    ~ConnectForm() override;
 
     QComboBox *Combo1() const { return m_combo; }
     QLabel *label(const QString &objectName) const;
@@ -49,6 +50,9 @@ public:
     void showAligning();
     // No port: the button enabled and animated, OFFLINE and the offline indicators.
     void showOffline();
+    // Whether the bar says that it waits for a vanished meter to come back.
+    void showWaiting(bool waiting);
+    bool showsWaiting() const;
 
 Q_SIGNALS:
     void connectRequested(const QString &portName);
@@ -72,6 +76,7 @@ private:
     QLabel *m_offlineLabel = nullptr;
     QLabel *m_onlineLabel = nullptr;
     QLabel *m_aligningLabel = nullptr;
+    QLabel *m_waitingLabel = nullptr;
     QTimer *m_animation = nullptr;
     int m_connAnimFrame = 2;
     int m_face = 4;

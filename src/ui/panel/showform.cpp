@@ -172,6 +172,13 @@ ShowForm::ShowForm(SharedState &state, QWidget *parent)
     connect(m_colonTimer, &QTimer::timeout, this, &ShowForm::colonTick);
 }
 
+ShowForm::~ShowForm()
+{
+    // A window closed while its combo has the focus makes the combo report a choice; by then
+    // this object is half gone, so the combo must no longer reach it.
+    m_combo->disconnect(this);
+}
+
 void ShowForm::buildDisplayField()
 {
     MakeLabels(this, kDisplayLabels);

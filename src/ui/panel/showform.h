@@ -26,6 +26,7 @@ class ShowForm : public QWidget
     Q_OBJECT
 public:
     explicit ShowForm(SharedState &state, QWidget *parent = nullptr);
+    ~ShowForm() override;
 
     QLabel *label(const QString &objectName) const; // any label of the panel, or nullptr
     QLineEdit *TextMIN() const { return m_textMin; }
