@@ -91,13 +91,7 @@ void Application::offerLeftOverReadings()
     }
     const QList<DataRecord> &left = m_journal->leftOver();
     if (!left.isEmpty()) {
-        const QString question =
-            left.size() == 1
-                ? QStringLiteral("The last run ended with 1 reading that was not saved. Save it "
-                                 "now?")
-                : QStringLiteral("The last run ended with %1 readings that were not saved. "
-                                 "Save them now?")
-                      .arg(left.size());
+        const QString question = UserText::UnsavedReadingsQuestion(left.size());
         // Only an explicit No gives them up; a cancelled or failed save asks again.
         while (m_prompts.askYesNo(question) == Prompts::Answer::Yes) {
             const std::span<const DataRecord> records(left.constData(), std::size_t(left.size()));

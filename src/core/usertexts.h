@@ -15,6 +15,16 @@ inline const QString kWantToSave = QStringLiteral("Do you want to save data?");
 inline const QString kPrintDataError = QStringLiteral("print data error!"); // the data report
 inline const QString kPrinterError = QStringLiteral("printer error!");      // the graph report
 
+// Readings a journal kept from a run that ended without saving them.
+inline QString UnsavedReadingsQuestion(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("The last run ended with 1 reading that was not saved. "
+                                       "Save it now?")
+                      : QStringLiteral("The last run ended with %1 readings that were not saved. "
+                                       "Save them now?")
+                            .arg(count);
+}
+
 // A report that could not be written: the file and the system's reason.
 inline QString SaveFailed(const QString &fileName, const QString &reason)
 {
