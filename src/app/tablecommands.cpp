@@ -126,18 +126,8 @@ TableCommands::Hooks ApplicationHooks(Application &app)
         GraphForm *graph = app.graphForm();
         if (!graph) return std::nullopt;
         GraphCaptions captions;
-        for (int k = 0; k <= 16; ++k) {
-            const QString name = k == 8 ? QStringLiteral("Label6") // the zero label
-                                        : QStringLiteral("Label8_%1").arg(k);
-            const QLabel *label = graph->label(name);
-            if (!label) return std::nullopt;
-            captions.scale.append(label->text());
-        }
-        for (int k = 0; k < 3; ++k) {
-            const QLabel *label = graph->label(QStringLiteral("numlabel1_%1").arg(k));
-            if (!label) return std::nullopt;
-            captions.pageNumbers.append(label->text());
-        }
+        captions.scale = graph->scaleCaptions();
+        captions.pageNumbers = graph->pageNumberCaptions();
         captions.clockText = app.dataForm()->Label1()->text();
         return captions;
     };

@@ -134,6 +134,7 @@ void GraphForm::buildLabels()
     }
     for (int k = 0; k < 3; ++k)
         m_pageLabels[std::size_t(k)] = label(QStringLiteral("numlabel1_%1").arg(k));
+    m_zeroLabel = label(QStringLiteral("Label6"));
 }
 
 void GraphForm::buildButtons()
@@ -284,4 +285,22 @@ void GraphForm::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+QStringList GraphForm::scaleCaptions() const
+{
+    QStringList captions;
+    for (std::size_t k = 0; k < m_axisLabels.size(); ++k) {
+        if (k == 8) captions.append(m_zeroLabel->text());
+        captions.append(m_axisLabels[k]->text());
+    }
+    return captions;
+}
+
+QStringList GraphForm::pageNumberCaptions() const
+{
+    QStringList captions;
+    for (const QLabel *number : m_pageLabels)
+        captions.append(number->text());
+    return captions;
 }

@@ -29,6 +29,10 @@ public:
 
     QComboBox *Combo1() const { return m_combo; }
     QLabel *label(const QString &objectName) const;
+    // What the printed graph shows beside the plot: the seventeen scale captions top to
+    // bottom (the zero label in the middle) and the three page numbers, as they stand now.
+    QStringList scaleCaptions() const;
+    QStringList pageNumberCaptions() const;
     QWidget *Picture1() const;
     // Where the cursor readout (Line1, Label1..3) lives, in drawing-area coordinates.
     QWidget *drawingArea() const;
@@ -67,6 +71,7 @@ private:
     QComboBox *m_combo = nullptr;
     ChartView *m_plot = nullptr;
     std::array<QLabel *, 16> m_axisLabels{}; // Label8 elements 0..7, then 9..16
+    QLabel *m_zeroLabel = nullptr;           // Label6
     std::array<QLabel *, 3> m_pageLabels{};  // numlabel1_0..2
     std::array<QLabel *, 3> m_readout{};     // Label1 (function), Label2 (data), Label3 (time)
 };
