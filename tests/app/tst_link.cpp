@@ -2,13 +2,25 @@
 // probe, alignment on a quiet line, the gate, disconnect, the device going away, the watchdog
 // restart, and realignment after a discarded batch.
 #include "appfixture.h"
+#include "core/readingrules.h"
 
+#include <QSet>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kLongWait = 10000;
+
+QString DecodedText(const FrameFields &frame)
+{
+    return DataTextFor(DecodeFrame(Frame(frame)));
+}
 
 // The program started without a bridge, with spies on the link.
 struct LinkFixture
@@ -304,6 +316,58 @@ private Q_SLOTS:
         QVERIFY(f.send(Reading(3.5, 1.5)));
         QCOMPARE(f.app->state().DataCount, 1);
         QCOMPARE(f.app->state().record(1).DataText, QStringLiteral("3.5/1.5"));
+    }
+
+    // Bytes a millisecond apart, as on a real line, with the frame's pause between frames.
+    // The program stalls in the middle of the stream, so more than a frame waits and the gate
+    // discards it: the frames after that are found again, never read across two frames.
+    void bytePacedStreamRealignsAfterAStall()
+    {
+        AppFixture f;
+        QVERIFY(f.startOnline());
+        QSignalSpy realigning(&f.app->link(), &MeterLink::realigning);
+        constexpr int kFrames = 40;
+        QSet<QString> sent;
+        QByteArray stream;
+        QList<int> frameStarts;
+        for (int i = 0; i < kFrames; ++i) {
+            const FrameFields frame = Reading(100.0 + i * 1.5, i);
+            sent.insert(DecodedText(frame));
+            frameStarts.append(int(stream.size()));
+            stream += FrameBytes(frame);
+        }
+        std::atomic<bool> stop{false};
+        std::atomic<bool> done{false};
+        std::thread writer([&] {
+            const auto finish = qScopeGuard([&] { done = true; });
+            for (int i = 0; i < kFrames && !stop; ++i) {
+                for (int b = 0; b < kFrameSize && !stop; ++b) {
+                    const char byte = stream.at(frameStarts.at(i) + b);
+                    if (::write(f.pty->masterFd(), &byte, 1) != 1) return;
+                    QThread::usleep(1000);
+                }
+                QThread::msleep(40); // the meter's pause between frames
+            }
+        });
+        const bool started = QTest::qWaitFor([&] { return f.app->state().DataCount >= 5; }, 10000);
+        if (!started) {
+            stop = true;
+            writer.join();
+            QFAIL("the byte-paced stream was not logged");
+        }
+        QThread::msleep(120); // a stall longer than two frames and their pauses: they pile up
+        QTRY_VERIFY_WITH_TIMEOUT(realigning.count() >= 1, 10000);
+        const int atDiscard = f.app->state().DataCount;
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        writer.join();
+        QTRY_VERIFY_WITH_TIMEOUT(f.app->state().DataCount > atDiscard + 5, 10000);
+
+        const SharedState &s = f.app->state();
+        for (int n = 1; n <= s.DataCount; ++n)
+            QVERIFY2(sent.contains(s.record(n).DataText),
+                     qPrintable(QStringLiteral("reading %1 (%2) straddles two frames")
+                                    .arg(n)
+                                    .arg(s.record(n).DataText)));
     }
 
     // A full log keeps the threshold: whole frames are dropped without realigning.
