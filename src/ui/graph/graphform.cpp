@@ -120,9 +120,11 @@ GraphForm::GraphForm(SharedState &state, QWidget *parent)
 
 GraphForm::~GraphForm()
 {
-    // A window closed while its combo has the focus makes the combo report a choice; by then
-    // this object is half gone, so the combo must no longer reach it.
+    // Children still report while this window is destroyed (a combo with the focus reports a
+    // choice, a chart tracking the pointer hides its readout); by then this object is half
+    // gone, so they must no longer reach it.
     m_combo->disconnect(this);
+    m_plot->disconnect(this);
 }
 
 void GraphForm::buildLabels()

@@ -174,9 +174,11 @@ ShowForm::ShowForm(SharedState &state, QWidget *parent)
 
 ShowForm::~ShowForm()
 {
-    // A window closed while its combo has the focus makes the combo report a choice; by then
-    // this object is half gone, so the combo must no longer reach it.
+    // Children still report while this window is destroyed (a combo with the focus reports a
+    // choice, a chart tracking the pointer hides its readout); by then this object is half
+    // gone, so they must no longer reach it.
     m_combo->disconnect(this);
+    m_chart->disconnect(this);
 }
 
 void ShowForm::buildDisplayField()
