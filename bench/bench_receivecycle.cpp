@@ -112,7 +112,8 @@ int main(int argc, char *argv[])
     qapp.meters = {&strip, &graph, &table, &panel, &windows, &graphWindow};
 
     // --profile N: N frames at a log of 1000 with instrumentation on only for them, for
-    // valgrind --tool=callgrind --collect-atstart=no (instruction counts per function).
+    // valgrind --tool=callgrind --instr-atstart=no (instruction counts per function; with
+    // --collect-atstart=no nothing would be counted, the macros switch instrumentation only).
     if (argc == 3 && std::strcmp(argv[1], "--profile") == 0) {
         const int frames = std::atoi(argv[2]);
         fillTo(app, 1000);

@@ -47,6 +47,9 @@ void Application::start()
     ResetToStartupDefaults(m_state);
 
     m_main = new MainForm;
+    // Mapped before the panels are built: the first paint still waits for them, so the window
+    // appears at once and shows only the finished panels.
+    m_main->show();
     m_connect = new ConnectForm(&AvailableSerialDevices);
     m_show = new ShowForm(m_state);
     m_data = new DataForm(m_clock);
@@ -71,8 +74,6 @@ void Application::start()
     connect(m_main, &MainForm::closing, this, &Application::shutdown);
     m_commands = new TableCommands(m_state, m_prompts, m_clock, ApplicationHooks(*this), this);
     connect(m_data, &DataForm::toolbarButtonClicked, m_commands, &TableCommands::runToolbarCommand);
-
-    m_main->show();
 
     m_state.varmax = kUnsetExtreme;
     m_state.varmin = kUnsetExtreme;

@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QLibrary>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -143,27 +144,70 @@ bool QPrinterCanvas::end()
     return queued;
 }
 
+namespace {
+
+// The print system's library is loaded on the first print, not at start: it and what it pulls
+// in (TLS, Kerberos, service discovery) would double the libraries the program loads before
+// its window appears.
+struct CupsCalls
+{
+    decltype(&cupsGetNamedDest) getNamedDest = nullptr;
+    decltype(&cupsLastErrorString) lastErrorString = nullptr;
+    decltype(&cupsLastError) lastError = nullptr;
+    decltype(&cupsAddOption) addOption = nullptr;
+    decltype(&cupsPrintFile2) printFile2 = nullptr;
+    decltype(&cupsFreeOptions) freeOptions = nullptr;
+    decltype(&cupsFreeDests) freeDests = nullptr;
+    bool loaded = false;
+};
+
+const CupsCalls &Cups()
+{
+    static const CupsCalls calls = [] {
+        CupsCalls c;
+        QLibrary library(QStringLiteral("cups"), 2);
+        if (!library.load()) return c;
+        const auto bind = [&library](auto &fn, const char *symbol) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(library.resolve(symbol));
+            return fn != nullptr;
+        };
+        c.loaded = bind(c.getNamedDest, "cupsGetNamedDest") &&
+                   bind(c.lastErrorString, "cupsLastErrorString") &&
+                   bind(c.lastError, "cupsLastError") && bind(c.addOption, "cupsAddOption") &&
+                   bind(c.printFile2, "cupsPrintFile2") && bind(c.freeOptions, "cupsFreeOptions") &&
+                   bind(c.freeDests, "cupsFreeDests");
+        return c;
+    }();
+    return calls;
+}
+
+} // namespace
+
 bool QPrinterCanvas::submitToQueue()
 {
+    const CupsCalls &cups = Cups();
+    if (!cups.loaded)
+        return fail(QStringLiteral("The printing system (CUPS) is not installed or cannot be "
+                                   "loaded."));
     const QByteArray name = m_destination.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
     const QByteArray instance = m_destination.section(QLatin1Char('/'), 1).toLocal8Bit();
-    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(),
-                                         instance.isEmpty() ? nullptr : instance.constData());
-    if (!dest) return fail(QString::fromLocal8Bit(cupsLastErrorString()));
+    cups_dest_t *dest = cups.getNamedDest(CUPS_HTTP_DEFAULT, name.constData(),
+                                          instance.isEmpty() ? nullptr : instance.constData());
+    if (!dest) return fail(QString::fromLocal8Bit(cups.lastErrorString()));
     cups_option_t *options = nullptr;
     int optionCount = 0;
     for (int i = 0; i < dest->num_options; ++i)
         optionCount =
-            cupsAddOption(dest->options[i].name, dest->options[i].value, optionCount, &options);
-    optionCount = cupsAddOption("media", "A4", optionCount, &options);
+            cups.addOption(dest->options[i].name, dest->options[i].value, optionCount, &options);
+    optionCount = cups.addOption("media", "A4", optionCount, &options);
     // The answer of the queue is the truth: a queue that rejects jobs gives no job number.
     const int job =
-        cupsPrintFile2(CUPS_HTTP_DEFAULT, dest->name, QFile::encodeName(m_outputPath).constData(),
-                       m_jobTitle.toUtf8().constData(), optionCount, options);
-    const QString error = QString::fromLocal8Bit(cupsLastErrorString());
-    cupsFreeOptions(optionCount, options);
-    cupsFreeDests(1, dest);
-    if (job <= 0 || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return fail(error);
+        cups.printFile2(CUPS_HTTP_DEFAULT, dest->name, QFile::encodeName(m_outputPath).constData(),
+                        m_jobTitle.toUtf8().constData(), optionCount, options);
+    const QString error = QString::fromLocal8Bit(cups.lastErrorString());
+    cups.freeOptions(optionCount, options);
+    cups.freeDests(1, dest);
+    if (job <= 0 || cups.lastError() > IPP_STATUS_OK_CONFLICTING) return fail(error);
     return true;
 }
 

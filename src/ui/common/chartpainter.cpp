@@ -2,11 +2,30 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 void dot(QPainter &p, const PlotPoint &pt)
 {
     p.drawEllipse(QPoint(pt.x, pt.y), 2, 2);
+}
+
+void setDotPen(QPainter &p)
+{
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QColor red(255, 0, 0);
+    p.setPen(QPen(red, 0));
+    p.setBrush(red);
+}
+
+// The line from a reading to the next, then both dots: every dot lies on top of the lines
+// that meet it.
+void segment(QPainter &p, const PlotPoint &from, const PlotPoint &to)
+{
+    p.drawLine(to.x, to.y, from.x, from.y);
+    dot(p, to);
+    dot(p, from);
 }
 
 } // namespace
@@ -45,17 +64,36 @@ void PaintChartPage(QPainter &p, const ChartPlot &plot)
 {
     if (plot.count <= 0) return;
     p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
-    const QColor red(255, 0, 0);
-    p.setPen(QPen(red, 0));
-    p.setBrush(red);
+    setDotPen(p);
     const auto &pp = plot.points;
     if (plot.count == 1) dot(p, pp[1]);
-    // Every dot lies on top of the lines that meet it.
-    for (int i = 2; i <= plot.count; ++i) {
-        p.drawLine(pp[i].x, pp[i].y, pp[i - 1].x, pp[i - 1].y);
-        dot(p, pp[i]);
-        dot(p, pp[i - 1]);
-    }
+    for (int i = 2; i <= plot.count; ++i)
+        segment(p, pp[i - 1], pp[i]);
     p.restore();
+}
+
+void PaintChartPageEnd(QPainter &p, const ChartPlot &plot)
+{
+    if (plot.count <= 0) return;
+    p.save();
+    setDotPen(p);
+    const auto &pp = plot.points;
+    const auto last = std::size_t(plot.count);
+    if (plot.count == 1)
+        dot(p, pp[1]);
+    else
+        segment(p, pp[last - 1], pp[last]);
+    p.restore();
+}
+
+QRect ChartPageEndRect(const ChartPlot &plot)
+{
+    if (plot.count <= 0) return {};
+    const auto last = std::size_t(plot.count);
+    const PlotPoint &b = plot.points[last];
+    const PlotPoint &a = plot.count == 1 ? b : plot.points[last - 1];
+    // A dot reaches 2 px from its centre; one more for the pen's rounding.
+    constexpr int kReach = 3;
+    return QRect(QPoint(std::min(a.x, b.x) - kReach, std::min(a.y, b.y) - kReach),
+                 QPoint(std::max(a.x, b.x) + kReach, std::max(a.y, b.y) + kReach));
 }

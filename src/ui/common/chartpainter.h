@@ -18,3 +18,9 @@ QImage ChartFrameImage(const ChartGeometry &geometry, int border);
 // The page's dots and lines. The painter's origin is the top left of the drawing area and it
 // clips to the area.
 void PaintChartPage(QPainter &painter, const ChartPlot &plot);
+
+// What the page's last reading adds to the same page without it: painted over that page, the
+// result equals PaintChartPage of the whole page.
+void PaintChartPageEnd(QPainter &painter, const ChartPlot &plot);
+// The drawing-area pixels PaintChartPageEnd may touch (empty for an empty page).
+QRect ChartPageEndRect(const ChartPlot &plot);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 
 ChartView::ChartView(const SharedState &state, const ChartGeometry &geometry, QWidget *parent)
     : QWidget(parent), m_state(state), m_geometry(geometry),
@@ -43,13 +44,57 @@ void ChartView::setReadoutBoxes(std::span<const ReadoutBox> specs, const QList<Q
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void ChartView::paintEvent(QPaintEvent *)
+namespace {
+
+bool SamePoints(const ChartPlot &a, const ChartPlot &b, int count)
 {
-    QPainter painter(this);
-    painter.drawImage(0, 0, m_frame);
+    for (std::size_t i = 1; i <= std::size_t(count); ++i)
+        if (a.points[i].x != b.points[i].x || a.points[i].y != b.points[i].y) return false;
+    return true;
+}
+
+} // namespace
+
+void ChartView::redraw()
+{
+    const QRect changed = updatePageImage();
+    if (!changed.isEmpty()) update(changed);
+}
+
+QRect ChartView::updatePageImage()
+{
+    const ChartPlot plot = PlotPage(m_state, m_geometry);
+    const bool valid = !m_page.isNull();
+    if (valid && plot.count == m_drawn.count && SamePoints(plot, m_drawn, plot.count)) return {};
+
+    const bool grewByOne =
+        valid && plot.count == m_drawn.count + 1 && SamePoints(plot, m_drawn, m_drawn.count);
+    if (!grewByOne) m_page = m_frame.copy();
+    QPainter painter(&m_page);
     painter.translate(kBorder, kBorder);
-    painter.setClipRect(0, 0, m_geometry.width, m_geometry.height);
-    PaintChartPage(painter, PlotPage(m_state, m_geometry));
+    const QRect area(0, 0, m_geometry.width, m_geometry.height);
+    painter.setClipRect(area);
+    QRect changed;
+    if (grewByOne) {
+        PaintChartPageEnd(painter, plot);
+        changed = (ChartPageEndRect(plot) & area).translated(kBorder, kBorder);
+    } else {
+        PaintChartPage(painter, plot);
+        changed = rect();
+    }
+    m_drawn = plot;
+    return changed;
+}
+
+void ChartView::paintEvent(QPaintEvent *event)
+{
+    // Redraw has normally brought the image up to date; a change made without it still shows,
+    // if need be in the next paint.
+    const QRect changed = updatePageImage();
+    if (!changed.isEmpty() && !event->region().contains(changed)) update(changed);
+    QPainter painter(this);
+    const QRect dirty = event->rect();
+    painter.drawImage(dirty, m_page, dirty);
 }
 
 void ChartView::mouseMoveEvent(QMouseEvent *event)

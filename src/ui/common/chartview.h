@@ -1,5 +1,6 @@
 // One trend chart of either window, parametrised by its geometry: a bordered drawing area that
-// draws the current page from the shared state over a cached frame image, with a cursor
+// shows the current page from the shared state, kept as an image that a new reading only adds
+// its segment to (so only that segment's pixels reach the screen), with a cursor
 // readout (a dotted line and boxes) that follows the pointer and says which reading it points
 // at.
 #pragma once
@@ -31,8 +32,9 @@ public:
     // outlive the view.
     void setReadoutBoxes(std::span<const ReadoutBox> specs, const QList<QLabel *> &boxes);
 
-    // Asks for the page to be drawn anew from the shared state.
-    void redraw() { update(); }
+    // Brings the shown page up to the shared state: a page that grew by one reading repaints
+    // only its new segment, any other change the whole chart.
+    void redraw();
 
     bool isTracking() const { return m_tracking; }
 
@@ -48,10 +50,14 @@ protected:
 
 private:
     void hideReadout();
+    // Brings m_page up to the shared state and returns the widget pixels that changed.
+    QRect updatePageImage();
 
     const SharedState &m_state;
     ChartGeometry m_geometry;
     QImage m_frame;
+    QImage m_page;       // m_frame with m_drawn painted on; null until first needed
+    ChartPlot m_drawn{}; // the points m_page shows
     QWidget *m_drawingArea = nullptr;
     CursorLine *m_line = nullptr;
     std::span<const ReadoutBox> m_boxSpecs;

@@ -120,6 +120,7 @@ private Q_SLOTS:
     void plotFullPage();
     void plotClipsBeyondScale();
     void redrawRepaintsPlot();
+    void plotPaintedReadingByReadingEqualsAtOnce();
     void stepButtons();
     void stepButtonOnTypedText();
     void stepButtonPressMoveOffRelease();
@@ -628,6 +629,59 @@ void TestGraphForm::redrawRepaintsPlot()
     form.applyPassedFullScale();
     QTRY_VERIFY_WITH_TIMEOUT(counter.paints > before, 10000);
     QCOMPARE(PlotPage(state, kGraphGeometry).points[1].y, 139);
+}
+
+void TestGraphForm::plotPaintedReadingByReadingEqualsAtOnce()
+{
+    // The plot adds each new reading to the page it shows; what the window shows must equal
+    // the same page painted at once, across a page turn, readings beyond the scale and a
+    // full-scale change.
+    SharedState state;
+    GraphForm form(state);
+    form.move(0, 0);
+    PaintCounter counter;
+    form.Picture1()->installEventFilter(&counter);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 10000);
+
+    const auto shown = [&form] {
+        QWidget *plot = form.Picture1();
+        const QPoint at = plot->mapTo(&form, QPoint(0, 0));
+        return form.screen()
+            ->grabWindow(form.winId(), at.x(), at.y(), plot->width(), plot->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto atOnce = [&state] {
+        GraphForm fresh(state);
+        return fresh.Picture1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto logOne = [&](double value) {
+        const int before = counter.paints;
+        state.appendRecord()->Value = value;
+        FollowNewestPage(state);
+        form.RedrawGraph();
+        return QTest::qWaitFor([&] { return counter.paints > before; }, 10000);
+    };
+
+    for (int i = 1; i <= 100; ++i)
+        QVERIFY(logOne((i * 41 % 300) - 150.0));
+    QCOMPARE(shown(), atOnce());
+    // A page turn, then every other reading beyond +-400 (a segment wholly outside the plot
+    // changes no pixel and need not be painted).
+    for (int i = 101; i <= 140; ++i)
+        QVERIFY(logOne(i % 2 ? (i * 67 % 700) - 350.0 : (i % 4 ? 1.0 : -1.0) * (450 + i)));
+    QCOMPARE(shown(), atOnce());
+
+    form.Combo1()->setEditText(QStringLiteral("100"));
+    form.applyPassedFullScale();
+    for (int i = 141; i <= 170; ++i)
+        QVERIFY(logOne((i * 13 % 200) - 100.0));
+    const QImage image = shown();
+    QCOMPARE(image, atOnce());
+    QVERIFY(image.pixelColor(
+                1 + 7 * 70, 1 + ChartPointY(state.record(170).Value, 100, kGraphGeometry)) == kRed);
 }
 
 namespace {

@@ -860,28 +860,54 @@ QImage TestShowForm::chartOnScreen()
 
 void TestShowForm::chartPaintedReadingByReadingEqualsAtOnce()
 {
+    // The chart adds each new reading to the page it shows; at every stop it must equal the
+    // same page painted at once: after a page, across page turns, after a full-scale change,
+    // with readings beyond the scale, and after the log is cleared.
     showForm();
     PaintCounter paints(m_form->Picture1());
-    for (int i = 1; i <= 100; ++i) {
+    const auto comparedWithFresh = [this](const char *when) {
+        const QImage incremental = chartOnScreen();
+        ShowForm fresh(m_state);
+        fresh.move(0, 0);
+        fresh.show();
+        if (!QTest::qWaitForWindowExposed(&fresh)) return false;
+        const QImage atOnce =
+            fresh.Picture1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (incremental == atOnce) return true;
+        qWarning("chart differs from the page painted at once %s", when);
+        return false;
+    };
+    const auto logOne = [&](double value) {
         const int before = paints.count();
-        m_state.appendRecord()->Value = (i * 37 % 90) - 45.0;
+        m_state.appendRecord()->Value = value;
         FollowNewestPage(m_state);
         m_form->RedrawStripChart();
-        QTRY_VERIFY(paints.count() > before); // painted on screen after every reading
-    }
-    const QImage incremental = chartOnScreen();
-    QVERIFY(!incremental.isNull());
-
-    ShowForm fresh(m_state);
-    fresh.move(0, 0);
-    fresh.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
-    const QImage atOnce = fresh.Picture1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(incremental.size(), atOnce.size());
-    QCOMPARE(incremental, atOnce);
+        return QTest::qWaitFor([&] { return paints.count() > before; }, 10000);
+    };
+    for (int i = 1; i <= 100; ++i)
+        QVERIFY(logOne((i * 37 % 90) - 45.0));
+    QVERIFY(comparedWithFresh("after a page"));
     // The page really is drawn: a red point at the last position.
-    QVERIFY(IsRed(
-        ChartPixel(atOnce, 400, ChartPointY(m_state.record(100).Value, 400, kStripChartGeometry))));
+    QVERIFY(IsRed(ChartPixel(chartOnScreen(), 400,
+                             ChartPointY(m_state.record(100).Value, 400, kStripChartGeometry))));
+
+    // A page turn, then every other reading beyond +-400 (a segment wholly outside the chart
+    // changes no pixel and need not be painted).
+    for (int i = 101; i <= 160; ++i)
+        QVERIFY(logOne(i % 2 ? (i * 53 % 600) - 300.0 : (i % 4 ? 1.0 : -1.0) * (450 + i)));
+    QVERIFY(comparedWithFresh("after a page turn"));
+
+    m_form->Combo1()->setEditText(QStringLiteral("40"));
+    m_form->applyPassedFullScale();
+    for (int i = 161; i <= 230; ++i)
+        QVERIFY(logOne((i * 29 % 100) - 50.0));
+    QVERIFY(comparedWithFresh("after a full-scale change"));
+
+    m_state.clearLog();
+    m_form->RedrawStripChart();
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(logOne(10.0 * i));
+    QVERIFY(comparedWithFresh("after a clear"));
 }
 
 void TestShowForm::stepButtonsWalkTheList()
