@@ -132,9 +132,11 @@ void TestInstall::debianPackage()
     QString depends;
     for (const QString &line : info.out.split(u'\n'))
         if (line.trimmed().startsWith(QLatin1String("Depends:"))) depends = line;
-    // From dpkg-shlibdeps (the libraries the programs link) and the fonts the windows need.
-    for (const char *package : {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6",
-                                "libqt6widgets6", "libqt6serialport6", "fonts-liberation"})
+    // From dpkg-shlibdeps (the libraries the programs link), the fonts the windows need and
+    // the printing library loaded on the first print.
+    for (const char *package :
+         {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6serialport6",
+          "fonts-liberation", "libcups2"})
         QVERIFY2(depends.contains(QRegularExpression(
                      QStringLiteral("[ ,]%1( |,|$)")
                          .arg(QRegularExpression::escape(QString::fromLatin1(package))))),
