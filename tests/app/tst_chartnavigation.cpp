@@ -4,6 +4,7 @@
 #include "appfixture.h"
 #include "core/chartmath.h"
 #include "core/texts.h"
+#include "paintcounter.h"
 #include "ui/common/pressbutton.h"
 #include "ui/graph/graphform.h"
 
@@ -31,28 +32,6 @@ void DropPlatformWarnings(QtMsgType type, const QMessageLogContext &context, con
     }
     if (g_nextHandler) g_nextHandler(type, context, message);
 }
-
-// Counts the paints of a widget; posted update requests are flushed before counting, so a
-// redraw that was asked for has happened and one that was not has not.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int count()
-    {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        return m_paints;
-    }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) ++m_paints;
-        return false;
-    }
-
-private:
-    int m_paints = 0;
-};
 
 QStringList pageNumbers(ShowForm &panel)
 {

@@ -6,6 +6,7 @@
 #include "ui/common/pressbutton.h"
 #include "ui/common/uifonts.h"
 
+#include "paintcounter.h"
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+
 #include <QtTest>
 
 namespace {
@@ -592,42 +594,28 @@ void TestGraphForm::plotClipsBeyondScale()
     QCOMPARE(areaPixel(image, 14, 247), kRed);
 }
 
-namespace {
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-} // namespace
-
 void TestGraphForm::redrawRepaintsPlot()
 {
     // The shown plot follows the shared state only when asked: a new reading appears after
     // RedrawGraph, and a full-scale applied through applyPassedFullScale repaints too.
     SharedState state;
     GraphForm form(state);
-    PaintCounter counter;
-    form.Picture1()->installEventFilter(&counter);
+    PaintCounter counter(form.Picture1());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.count() > 0, 10000);
 
-    int before = counter.paints;
+    int before = counter.count();
     state.appendRecord()->Value = 100.0;
     FollowNewestPage(state);
     form.RedrawGraph();
-    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > before, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.count() > before, 10000);
     QCOMPARE(PlotPage(state, kGraphGeometry).points[1].y, 193);
 
-    before = counter.paints;
+    before = counter.count();
     form.Combo1()->setEditText(QStringLiteral("200"));
     form.applyPassedFullScale();
-    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > before, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.count() > before, 10000);
     QCOMPARE(PlotPage(state, kGraphGeometry).points[1].y, 139);
 }
 
@@ -639,11 +627,10 @@ void TestGraphForm::plotPaintedReadingByReadingEqualsAtOnce()
     SharedState state;
     GraphForm form(state);
     form.move(0, 0);
-    PaintCounter counter;
-    form.Picture1()->installEventFilter(&counter);
+    PaintCounter counter(form.Picture1());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.count() > 0, 10000);
 
     const auto shown = [&form] {
         QWidget *plot = form.Picture1();
@@ -658,11 +645,11 @@ void TestGraphForm::plotPaintedReadingByReadingEqualsAtOnce()
         return fresh.Picture1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
     const auto logOne = [&](double value) {
-        const int before = counter.paints;
+        const int before = counter.count();
         state.appendRecord()->Value = value;
         FollowNewestPage(state);
         form.RedrawGraph();
-        return QTest::qWaitFor([&] { return counter.paints > before; }, 10000);
+        return QTest::qWaitFor([&] { return counter.count() > before; }, 10000);
     };
 
     for (int i = 1; i <= 100; ++i)
@@ -731,26 +718,10 @@ void TestGraphForm::stepButtons()
     state.YRange = 123;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    int paints = 0;
-    struct Counter : QObject
-    {
-        int *paints;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            if (e->type() == QEvent::Paint) ++*paints;
-            return false;
-        }
-    } counter;
-    counter.paints = &paints;
-    form.Picture1()->installEventFilter(&counter);
-    auto flushedPaints = [&paints] {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        return paints;
-    };
-    const int before = flushedPaints();
+    PaintCounter paints(form.Picture1());
+    const int before = paints.count();
     QTest::mouseClick(smaller, Qt::LeftButton);
-    QCOMPARE(flushedPaints(), before);
+    QCOMPARE(paints.count(), before);
     QCOMPARE(state.YRange, 123);
     QCOMPARE(chosen.count(), 5);
 
@@ -759,9 +730,9 @@ void TestGraphForm::stepButtons()
     QCOMPARE(combo->currentText(), QStringLiteral("4000"));
     QCOMPARE(state.YRange, 4000);
     QCOMPARE(chosen.count(), 13);
-    const int atTop = flushedPaints();
+    const int atTop = paints.count();
     QTest::mouseClick(larger, Qt::LeftButton);
-    QCOMPARE(flushedPaints(), atTop);
+    QCOMPARE(paints.count(), atTop);
     QCOMPARE(chosen.count(), 13);
 }
 

@@ -8,6 +8,7 @@
 #include "ui/common/uifonts.h"
 #include "ui/panel/showform.h"
 
+#include "paintcounter.h"
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
+
 #include <QtTest>
 
 #include <memory>
@@ -808,32 +810,6 @@ void TestShowForm::chartClipsOutOfRangeValues()
     QVERIFY(IsRed(ChartPixel(image, 4, 123)));
     QVERIFY(IsRed(ChartPixel(image, 12, 123)));
 }
-
-namespace {
-
-// Counts the paints of a widget; posted update requests are flushed before counting, so a
-// redraw that was asked for has happened and one that was not has not.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int count()
-    {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        return m_paints;
-    }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) ++m_paints;
-        return false;
-    }
-
-private:
-    int m_paints = 0;
-};
-
-} // namespace
 
 void TestShowForm::logReadings(int count)
 {
