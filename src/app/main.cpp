@@ -1,5 +1,6 @@
 // The vantrel program: the meter's desktop companion.
 #include "application.h"
+#include "eventloopchoice.h"
 #include "ui/common/uifonts.h"
 #include "ui/main/prompts.h"
 
@@ -123,6 +124,7 @@ int main(int argc, char *argv[])
     // drawn finds it done.
     std::thread([] { FcInit(); }).detach();
 
+    ChooseEventDispatcher();
     QApplication qapp(argc, argv);
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("vantrel"));

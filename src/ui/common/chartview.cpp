@@ -2,6 +2,7 @@
 
 #include "chartpainter.h"
 #include "cursorline.h"
+#include "regionblit.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -93,8 +94,7 @@ void ChartView::paintEvent(QPaintEvent *event)
     const QRect changed = updatePageImage();
     if (!changed.isEmpty() && !event->region().contains(changed)) update(changed);
     QPainter painter(this);
-    const QRect dirty = event->rect();
-    painter.drawImage(dirty, m_page, dirty);
+    BlitRegion(painter, event->region(), m_page);
 }
 
 void ChartView::mouseMoveEvent(QMouseEvent *event)

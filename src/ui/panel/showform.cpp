@@ -10,11 +10,13 @@
 #include "ui/common/fullscalecombo.h"
 #include "ui/common/labeltable.h"
 #include "ui/common/pressbutton.h"
+#include "ui/common/regionblit.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -350,10 +352,10 @@ QWidget *ShowForm::Picture1() const
     return m_chart;
 }
 
-void ShowForm::paintEvent(QPaintEvent *)
+void ShowForm::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, m_background);
+    BlitRegion(painter, event->region(), m_background);
 }
 
 void ShowForm::setElementVisible(const char *name, bool visible)

@@ -11,6 +11,7 @@
 #include "core/sharedstate.h"
 #include "core/texts.h"
 #include "ui/common/labeltable.h"
+#include "ui/common/regionblit.h"
 #include "ui/common/uifonts.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
@@ -234,8 +236,8 @@ void DataForm::clockTick()
     m_clockLabel->setText(DateTimeText(m_clock.now()));
 }
 
-void DataForm::paintEvent(QPaintEvent *)
+void DataForm::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_background);
+    BlitRegion(painter, event->region(), m_background);
 }
