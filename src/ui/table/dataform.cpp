@@ -10,6 +10,7 @@
 #include "core/meterframe.h"
 #include "core/sharedstate.h"
 #include "core/texts.h"
+#include "ui/common/inkupdate.h"
 #include "ui/common/labeltable.h"
 #include "ui/common/regionblit.h"
 #include "ui/common/uifonts.h"
@@ -228,7 +229,7 @@ void DataForm::addReading(int count, TableRow row)
 
 void DataForm::showReadingCount(int count)
 {
-    m_countLabel->setText(QString::number(count));
+    SetTextInInk(m_countLabel, QString::number(count));
 }
 
 void DataForm::clockTick()
