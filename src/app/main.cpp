@@ -12,9 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <fontconfig/fontconfig.h>
 #include <optional>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -118,11 +116,6 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(kAppTitle);
     QCoreApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
     if (const std::optional<int> exitCode = AnswerWithoutDisplay(argc, argv)) return *exitCode;
-
-    // Reading the font configuration is the largest single cost before the first paint; it runs
-    // on the other core while the application connects to the display, and the first text
-    // drawn finds it done.
-    std::thread([] { FcInit(); }).detach();
 
     ChooseEventDispatcher();
     QApplication qapp(argc, argv);

@@ -195,8 +195,14 @@ void Journal::startAfresh()
 {
     if (m_fd < 0) return;
     m_syncTimer->stop();
-    if (::ftruncate(m_fd, 0) != 0) qWarning("journal: cannot empty %s", qPrintable(m_path));
     ::lseek(m_fd, 0, SEEK_SET);
+    // An empty file has nothing to discard, so no emptying to make durable: the usual start,
+    // on a new file, then waits for no disk.
+    struct stat held
+    {
+    };
+    if (::fstat(m_fd, &held) == 0 && held.st_size == 0) return;
+    if (::ftruncate(m_fd, 0) != 0) qWarning("journal: cannot empty %s", qPrintable(m_path));
     m_dirty = true;
     sync();
 }

@@ -33,7 +33,7 @@ public:
     // The readings the file held when it was opened (a previous run's), whole lines only.
     const QList<DataRecord> &leftOver() const { return m_leftOver; }
 
-    // Empty the file: the log starts again.
+    // Empty the file: the log starts again (synced unless it was empty already).
     void startAfresh();
     // One reading, handed to the system at once; synced to disk at most once a second.
     bool append(const DataRecord &record);

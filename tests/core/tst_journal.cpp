@@ -189,9 +189,14 @@ void JournalTest::startAfreshAndRemove()
         Journal journal(dir.path());
         QVERIFY(journal.open());
         path = journal.filePath();
+        journal.startAfresh(); // a new, empty file: nothing to make durable
+        QCOMPARE(journal.syncCount(), 0);
         journal.append(Record(1));
         journal.append(Record(2));
-        journal.startAfresh();
+        const int synced = journal.syncCount();
+        journal.startAfresh(); // the emptying itself reaches the disk
+        QCOMPARE(journal.syncCount(), synced + 1);
+        QVERIFY(FileBytes(path).isEmpty());
         journal.append(Record(1, QStringLiteral("1/1")));
     }
     {
