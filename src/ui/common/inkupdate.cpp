@@ -22,9 +22,8 @@ QRect TextInkRect(const QLabel *label, const QString &text)
 {
     if (text.isEmpty()) return {};
     const QFontMetricsF metrics(label->font());
-    const int flags =
-        int(QStyle::visualAlignment(label->layoutDirection(), label->alignment())) |
-        Qt::TextSingleLine;
+    const int flags = int(QStyle::visualAlignment(label->layoutDirection(), label->alignment())) |
+                      Qt::TextSingleLine;
     // Where the label's own text drawing puts the line, and the glyphs' ink on its baseline.
     const QRectF line = metrics.boundingRect(QRectF(label->contentsRect()), flags, text);
     const QRectF ink =

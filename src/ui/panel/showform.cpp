@@ -8,6 +8,7 @@
 #include "ui/common/buttonartwork.h"
 #include "ui/common/chartview.h"
 #include "ui/common/fullscalecombo.h"
+#include "ui/common/inkupdate.h"
 #include "ui/common/labeltable.h"
 #include "ui/common/pressbutton.h"
 #include "ui/common/regionblit.h"
@@ -390,10 +391,10 @@ void ShowForm::setOfflinePresentation()
 
 void ShowForm::showLiveReading(const PanelView &view)
 {
-    // Text and size change only when the text does: most frames repeat most labels.
-    auto setText = [](QLabel *label, const QString &text) {
-        if (label->text() != text) label->setText(text);
-    };
+    // Text and size change only when the text does: most frames repeat most labels. A new text
+    // repaints only where the old and the new one are drawn, so the labels the big readings
+    // overlap (the unit, the caption, the other reading's first row) are not painted again.
+    auto setText = [](QLabel *label, const QString &text) { SetTextInInk(label, text); };
     auto setFittingText = [](QLabel *label, const QString &text) {
         if (label->text() == text) return;
         label->setText(text);
