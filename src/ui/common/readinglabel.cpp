@@ -12,8 +12,8 @@
 
 namespace {
 
-// Qt keeps glyphs smaller than this in its glyph cache and draws larger ones as filled paths;
-// only the path route is copied here.
+// Up to this pixel size Qt draws glyphs from its own glyph cache, which costs little; above
+// it, it fills each glyph's outline at every paint, which is what this label saves.
 constexpr qreal kLargestCachedGlyph = 64;
 
 // Bounds on what is remembered: a reading takes a few hundred texts and glyph places.
@@ -36,7 +36,6 @@ void ReadingLabel::changeEvent(QEvent *event)
     switch (event->type()) {
     case QEvent::FontChange:
     case QEvent::StyleChange:
-    case QEvent::ScreenChangeInternal:
         forgetCaches();
         break;
     default:
@@ -92,7 +91,9 @@ bool ReadingLabel::canPaintCached(const QPainter &painter) const
 bool ReadingLabel::paintCached(QPainter &painter)
 {
     if (text().isEmpty() || !canPaintCached(painter)) return false;
+    if (m_rawFontKnown && m_rawFontDpi != logicalDpiY()) forgetCaches(); // another screen
     if (!m_rawFontKnown) {
+        m_rawFontDpi = logicalDpiY();
         m_rawFont = QRawFont::fromFont(QFont(font(), this));
         const qreal size = m_rawFont.pixelSize();
         m_largeGlyphs = m_rawFont.isValid() &&
@@ -111,9 +112,9 @@ bool ReadingLabel::paintCached(QPainter &painter)
     const QVector<PlacedGlyph> glyphs = placedGlyphs();
     if (glyphs.isEmpty()) return false;
 
-    // Qt fills the whole text as one path: where two glyphs ink the same pixel the coverage
-    // is that of their union, which separate pictures cannot give.
     if (m_glyphs.size() + glyphs.size() > kMostGlyphs) m_glyphs.clear();
+    // Qt fills a large text as one path: where two glyphs ink the same pixel the coverage is
+    // that of their union, which separate pictures cannot give.
     QVarLengthArray<GlyphPicture, 16> pictures;
     for (const PlacedGlyph &glyph : glyphs) {
         GlyphPicture picture = glyphPicture(glyph, colour);

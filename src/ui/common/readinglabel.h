@@ -58,6 +58,7 @@ private:
 
     QRawFont m_rawFont;
     bool m_rawFontKnown = false;
+    int m_rawFontDpi = 0;
     bool m_largeGlyphs = false; // Qt fills these glyphs as paths, the route this label copies
     QHash<QString, QVector<PlacedGlyph>> m_layouts;
     QHash<GlyphKey, GlyphPicture> m_glyphs;
