@@ -15,8 +15,8 @@ bool GtkThemeInstalled(const QStringList &pluginFolders)
 void ChooseEventDispatcher()
 {
     if (qEnvironmentVariableIsSet("QT_NO_GLIB")) return;
-    QStringList folders = qEnvironmentVariable("QT_PLUGIN_PATH").split(QLatin1Char(':'),
-                                                                       Qt::SkipEmptyParts);
+    QStringList folders =
+        qEnvironmentVariable("QT_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
     folders.append(QLibraryInfo::path(QLibraryInfo::PluginsPath));
     if (!GtkThemeInstalled(folders)) qputenv("QT_NO_GLIB", "1");
 }
