@@ -207,6 +207,9 @@ void TestReadingLabel::leavesToQLabelWhatItCannotCopy_data()
     QTest::newRow("two lines") << kMainReading << std::function<void(QLabel *)>([](QLabel *l) {
         l->setText(QStringLiteral("6\n3"));
     });
+    QTest::newRow("glyphs inking the same pixels")
+        << kMainReading
+        << std::function<void(QLabel *)>([](QLabel *l) { l->setText(QStringLiteral("AVAV//")); });
     QTest::newRow("style sheet") << kSecondReading << std::function<void(QLabel *)>([](QLabel *l) {
         l->setStyleSheet(QStringLiteral("color: blue"));
     });
