@@ -16,9 +16,10 @@ namespace {
 // it, it fills each glyph's outline at every paint, which is what this label saves.
 constexpr qreal kLargestCachedGlyph = 64;
 
-// Bounds on what is remembered: a reading takes a few hundred texts and glyph places.
+// Bounds on what is remembered: a reading that wanders over a range takes a few dozen texts
+// and glyph places; at most some 7 MB of glyph pictures for the 72-point reading.
 constexpr int kMostLayouts = 512;
-constexpr int kMostGlyphs = 1024;
+constexpr int kMostGlyphs = 512;
 
 bool IsWholePixelShift(const QTransform &transform)
 {
@@ -221,9 +222,15 @@ ReadingLabel::GlyphPicture ReadingLabel::glyphPicture(const PlacedGlyph &glyph,
                 bottom = std::max(bottom, y);
             }
         }
-        if (right >= 0)
-            picture.ink =
-                QRect(QPoint(left, top), QPoint(right, bottom)).translated(area.topLeft());
+        // Only the inked pixels are kept: transparent ones change nothing where they are drawn.
+        if (right >= 0) {
+            const QRect inked(QPoint(left, top), QPoint(right, bottom));
+            picture.image = picture.image.copy(inked);
+            picture.ink = inked.translated(area.topLeft());
+            picture.topLeft = picture.ink.topLeft();
+        } else {
+            picture.image = QImage();
+        }
     }
     m_glyphs.insert(key, picture);
     return picture;
