@@ -1,10 +1,12 @@
 #include "labeltable.h"
 
+#include "readinglabel.h"
+
 #include "core/chartmath.h"
 
 QLabel *MakeLabel(QWidget *parent, const LabelSpec &entry)
 {
-    auto *label = new QLabel(parent);
+    QLabel *label = entry.bigReading ? new ReadingLabel(parent) : new QLabel(parent);
     label->setObjectName(QString::fromLatin1(entry.name));
     label->setFont(MakeFont(entry.font));
     label->setAlignment(entry.align);

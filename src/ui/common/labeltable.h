@@ -20,6 +20,7 @@ struct LabelSpec
     QColor background = QColor(); // invalid: transparent
     bool fitsText = false;        // the label takes the size of its caption
     bool border = false;          // flat one-pixel black border
+    bool bigReading = false;      // a large text rewritten every frame: a ReadingLabel
 };
 
 QLabel *MakeLabel(QWidget *parent, const LabelSpec &entry);

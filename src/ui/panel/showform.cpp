@@ -55,6 +55,17 @@ LabelSpec Indicator(const char *name, int left, int top, int width, const char *
     return {name, left, top, width, 16, text, kSans975Bold, kWhite, kLeft, false, kBlack, true};
 }
 
+// A reading of the display field: large, centred, in the palette's text colour, rewritten by
+// nearly every frame.
+LabelSpec BigReading(const char *name, int left, int top, int width, int height, const char *text,
+                     double points)
+{
+    LabelSpec entry{name, left, top, width, height, text, {"Arial", points}, kSystemText, kCentre};
+    entry.visible = false;
+    entry.bigReading = true;
+    return entry;
+}
+
 // Display field, top to bottom as the meter shows it.
 const std::array kDisplayLabels{
     LabelSpec{"Label2", 0, 24, 297, 17, "", kSans975, kYellow, kLeft, false},
@@ -63,9 +74,9 @@ const std::array kDisplayLabels{
     Indicator("Label20", 216, 48, 34, "MEM"),
     LabelSpec{"Label5", 64, 48, 369, 113, "OFFLINE", {"Arial", 72, true}, kOfflineRed, kLeft, true},
     LabelSpec{"Label1", 96, 51, 57, 17, "", kSans975, kBlack, kLeft, true},
-    LabelSpec{"Label4", 16, 56, 441, 97, "0.0000", {"Arial", 72}, kSystemText, kCentre, false},
+    BigReading("Label4", 16, 56, 441, 97, "0.0000", 72),
     LabelSpec{"Label3", 432, 96, 89, 25, "UNIT", kSans135Bold, kBlack, kLeft, false},
-    LabelSpec{"Label25", 216, 152, 225, 73, "0.000", {"Arial", 48}, kSystemText, kCentre, false},
+    BigReading("Label25", 216, 152, 225, 73, "0.000", 48),
     LabelSpec{"Label17", 40, 160, 93, 20, "hour:min", kSans12Bold, kBlack, kLeft, false, {}, true},
     Indicator("Label23", 184, 168, 31, "MAX"),
     LabelSpec{"Label26", 432, 176, 89, 33, "UNIT", kSans135Bold, kBlack, kLeft, false},
