@@ -58,23 +58,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("text");
-        const QStringList readings{"63.1", "-0.1", "OL", "100.0", "9.9", "1111.1", "-1999.9",
-                                   "0.0000", "8888.8", "W"};
-        for (const char *label : {"big", "small"})
-            for (const QString &text : readings)
-                QTest::addRow("%s %s", label, qPrintable(text)) << label << text;
+        QTest::addColumn<bool>("cached"); // the readings' own label, painting cached glyphs
+        const QStringList readings{"63.1",   "-0.1",    "OL",     "100.0",  "9.9",
+                                   "1111.1", "-1999.9", "0.0000", "8888.8", "W"};
+        for (const bool cached : {false, true})
+            for (const char *label : {"big", "small"})
+                for (const QString &text : readings)
+                    QTest::addRow("%s %s%s", label, qPrintable(text), cached ? " cached" : "")
+                        << label << text << cached;
         for (const char *text : {"T1", "T1/T2", "W", "gjy"})
-            QTest::addRow("caption %s", text) << "caption" << text;
+            QTest::addRow("caption %s", text) << "caption" << QString(text) << false;
         for (const char *text : {"9", "100", "49999"})
-            QTest::addRow("count %s", text) << "count" << text;
+            QTest::addRow("count %s", text) << "count" << QString(text) << false;
     }
     void inkRectHoldsEveryPixelOfTheText()
     {
         QFETCH(QString, label);
         QFETCH(QString, text);
+        QFETCH(bool, cached);
         Backdrop window;
-        for (const LabelSpec &spec : {kBig, kSmall, kCaption, kCount})
+        for (LabelSpec spec : {kBig, kSmall, kCaption, kCount}) {
+            spec.bigReading = cached;
             MakeLabel(&window, spec);
+        }
         auto *subject = window.findChild<QLabel *>(label);
         subject->setText(text);
         // The label alone over nothing: every pixel its text touches has some alpha.
@@ -87,11 +93,16 @@ private Q_SLOTS:
                 if (qAlpha(alone.pixel(x, y)) != 0) touched |= QRect(x, y, 1, 1);
         QVERIFY(!touched.isEmpty());
         const QRect ink = TextInkRect(subject, text);
-        QVERIFY2(ink.contains(touched), qPrintable(QStringLiteral("ink %1,%2 %3x%4 misses %5,%6 %7x%8")
-                                                      .arg(ink.x()).arg(ink.y()).arg(ink.width())
-                                                      .arg(ink.height()).arg(touched.x())
-                                                      .arg(touched.y()).arg(touched.width())
-                                                      .arg(touched.height())));
+        QVERIFY2(ink.contains(touched),
+                 qPrintable(QStringLiteral("ink %1,%2 %3x%4 misses %5,%6 %7x%8")
+                                .arg(ink.x())
+                                .arg(ink.y())
+                                .arg(ink.width())
+                                .arg(ink.height())
+                                .arg(touched.x())
+                                .arg(touched.y())
+                                .arg(touched.width())
+                                .arg(touched.height())));
     }
 
     // Text the glyph cache draws comes out the same every time, so here the screen after the
@@ -108,8 +119,10 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QStringList, texts);
         const auto shown = [](QWidget &window) {
-            return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(
-                QImage::Format_RGB32);
+            return window.screen()
+                ->grabWindow(window.winId())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
         };
         const auto build = [](Backdrop &window) {
             for (const LabelSpec &spec : {kCaption, kCount})
