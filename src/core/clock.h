@@ -3,6 +3,8 @@
 
 #include <QDateTime>
 
+#include <limits>
+
 class Clock
 {
 public:
@@ -13,7 +15,24 @@ public:
 class SystemClock final : public Clock
 {
 public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    // Local time carries the local offset from UTC, looked up once a minute: a conversion to
+    // local time for every reading asks the C library to check the zone file every time, at
+    // 53 readings a second. Zones change their offset on whole minutes only.
+    QDateTime now() const override
+    {
+        const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+        const qint64 minute = utc / 60000;
+        if (minute != m_minute) {
+            m_offset =
+                QDateTime::fromMSecsSinceEpoch(minute * 60000, Qt::LocalTime).offsetFromUtc();
+            m_minute = minute;
+        }
+        return QDateTime::fromMSecsSinceEpoch(utc, Qt::OffsetFromUTC, m_offset);
+    }
+
+private:
+    mutable qint64 m_minute = std::numeric_limits<qint64>::min();
+    mutable int m_offset = 0;
 };
 
 class FixedClock final : public Clock

@@ -1,4 +1,5 @@
 // Number, date and time texts in the C and a comma-decimal locale.
+#include "core/clock.h"
 #include "core/texts.h"
 
 #include <QtTest>
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void texts_data();
     void texts();
     void dateAndTimeTexts();
+    void systemClockShowsLocalTime_data();
+    void systemClockShowsLocalTime();
 };
 
 void TextsTest::texts_data()
@@ -74,6 +77,39 @@ void TextsTest::dateAndTimeTexts()
     }
     QCOMPARE(ShortDateText(when.date(), kGerman), QStringLiteral("07.03.26"));
     QCOMPARE(LongTimeText(when.time(), kGerman), QStringLiteral("14:05:09"));
+}
+
+void TextsTest::systemClockShowsLocalTime_data()
+{
+    QTest::addColumn<QByteArray>("zone"); // POSIX TZ: no zone files needed
+    QTest::addColumn<int>("offset");      // seconds east of UTC
+    QTest::newRow("UTC") << QByteArray("UTC0") << 0;
+    QTest::newRow("west of UTC") << QByteArray("XST8") << -8 * 3600;
+    QTest::newRow("a quarter-hour zone") << QByteArray("XNT-5:45") << (5 * 60 + 45) * 60;
+}
+
+void TextsTest::systemClockShowsLocalTime()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(int, offset);
+    const QByteArray saved = qgetenv("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (saved.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", saved);
+    });
+    qputenv("TZ", zone);
+    const SystemClock clock;
+    const QDateTime now = clock.now();
+    const QDateTime local = QDateTime::currentDateTime();
+    QCOMPARE(now.offsetFromUtc(), offset);
+    QVERIFY(qAbs(now.msecsTo(local)) < 5000);
+    // The reading's texts come from its date and time: the wall clock of the zone.
+    const auto wallClock = [](const QDateTime &when) {
+        return QDateTime(when.date(), when.time(), Qt::UTC);
+    };
+    QVERIFY(qAbs(wallClock(now).secsTo(wallClock(local))) < 5);
 }
 
 QTEST_GUILESS_MAIN(TextsTest)
