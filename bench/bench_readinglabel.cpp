@@ -61,7 +61,7 @@ int main(int argc, char **argv)
     struct Case
     {
         const char *name;
-        LabelSpec spec;
+        LabelSpec entry;
         int decimals;
     };
     const Case cases[] = {
@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     };
     for (const Case &c : cases) {
         Background window;
-        LabelSpec plainSpec = c.spec, cachedSpec = c.spec;
+        LabelSpec plainSpec = c.entry, cachedSpec = c.entry;
         cachedSpec.bigReading = true;
         QLabel *plain = MakeLabel(&window, plainSpec);
         QLabel *cached = MakeLabel(&window, cachedSpec);

@@ -77,9 +77,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, cached);
         Backdrop window;
-        for (LabelSpec spec : {kBig, kSmall, kCaption, kCount}) {
-            spec.bigReading = cached;
-            MakeLabel(&window, spec);
+        for (LabelSpec entry : {kBig, kSmall, kCaption, kCount}) {
+            entry.bigReading = cached;
+            MakeLabel(&window, entry);
         }
         auto *subject = window.findChild<QLabel *>(label);
         subject->setText(text);
@@ -125,8 +125,8 @@ private Q_SLOTS:
                 .convertToFormat(QImage::Format_RGB32);
         };
         const auto build = [](Backdrop &window) {
-            for (const LabelSpec &spec : {kCaption, kCount})
-                MakeLabel(&window, spec);
+            for (const LabelSpec &entry : {kCaption, kCount})
+                MakeLabel(&window, entry);
         };
         Backdrop window;
         build(window);
@@ -148,8 +148,8 @@ private Q_SLOTS:
     void leavesOverlappedNeighboursAlone()
     {
         Backdrop window;
-        for (const LabelSpec &spec : {kBig, kSmall, kCaption})
-            MakeLabel(&window, spec);
+        for (const LabelSpec &entry : {kBig, kSmall, kCaption})
+            MakeLabel(&window, entry);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto *big = window.findChild<QLabel *>("big");

@@ -127,7 +127,7 @@ private Q_SLOTS:
 
 void TestReadingLabel::paintsAsQLabelDoes_data()
 {
-    QTest::addColumn<LabelSpec>("spec");
+    QTest::addColumn<LabelSpec>("entry");
     QTest::addColumn<QColor>("colour");
     QTest::newRow("72 pt, palette text") << kMainReading << QColor();
     QTest::newRow("48 pt, palette text") << kSecondReading << QColor();
@@ -137,9 +137,9 @@ void TestReadingLabel::paintsAsQLabelDoes_data()
 
 void TestReadingLabel::paintsAsQLabelDoes()
 {
-    QFETCH(LabelSpec, spec);
+    QFETCH(LabelSpec, entry);
     QFETCH(QColor, colour);
-    Scene plain(spec, false), cached(spec, true);
+    Scene plain(entry, false), cached(entry, true);
     SetTextColour(plain.reading(), colour);
     SetTextColour(cached.reading(), colour);
     ReadingLabel *label = AsReading(cached.reading());
@@ -186,7 +186,7 @@ void TestReadingLabel::paintsAsQLabelDoesOnScreen()
 
 void TestReadingLabel::leavesToQLabelWhatItCannotCopy_data()
 {
-    QTest::addColumn<LabelSpec>("spec");
+    QTest::addColumn<LabelSpec>("entry");
     QTest::addColumn<std::function<void(QLabel *)>>("change");
     QTest::newRow("disabled") << kMainReading << std::function<void(QLabel *)>([](QLabel *l) {
         l->setEnabled(false);
@@ -217,9 +217,9 @@ void TestReadingLabel::leavesToQLabelWhatItCannotCopy_data()
 
 void TestReadingLabel::leavesToQLabelWhatItCannotCopy()
 {
-    QFETCH(LabelSpec, spec);
+    QFETCH(LabelSpec, entry);
     QFETCH(std::function<void(QLabel *)>, change);
-    Scene plain(spec, false), cached(spec, true);
+    Scene plain(entry, false), cached(entry, true);
     for (Scene *scene : {&plain, &cached}) {
         scene->reading()->setText(QStringLiteral("-63.1"));
         change(scene->reading());
