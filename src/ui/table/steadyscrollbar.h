@@ -1,5 +1,6 @@
-// A scroll bar that paints again only when what it shows changes: a table that grows by one row
-// a frame changes its range every frame, while the slider, long at its smallest, stays put.
+// A scroll bar that paints again only when what it shows changes (a table that grows by one row
+// a frame changes its range every frame, while the slider, long at its smallest, stays put),
+// and paints on the thread that asks.
 #pragma once
 
 #include <QRect>

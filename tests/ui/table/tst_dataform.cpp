@@ -5,6 +5,7 @@
 #include "ui/common/uifonts.h"
 #include "ui/table/dataform.h"
 #include "ui/table/readingtablemodel.h"
+#include "ui/table/steadyscrollbar.h"
 
 #include <algorithm>
 #include <QHeaderView>
@@ -437,6 +438,36 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(grid->verticalScrollBar()->value(), scrollTo > 0 ? scrollTo : 0);
+    }
+
+    // The table's scroll bar paints itself in bands; it must look as the plain one does.
+    void scrollBarLooksAsThePlainOne_data()
+    {
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("no range") << 0 << 0 << true;
+        QTest::newRow("at the top") << 40 << 0 << true;
+        QTest::newRow("in the middle") << 400 << 200 << true;
+        QTest::newRow("at the end, long log") << 50000 << 50000 << true;
+        QTest::newRow("disabled") << 400 << 100 << false;
+    }
+    void scrollBarLooksAsThePlainOne()
+    {
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+        QFETCH(bool, enabled);
+        SteadyScrollBar steady(Qt::Vertical);
+        QScrollBar plain(Qt::Vertical);
+        for (QScrollBar *bar : {static_cast<QScrollBar *>(&steady), &plain}) {
+            bar->resize(17, 470);
+            bar->setRange(0, maximum);
+            bar->setPageStep(26);
+            bar->setValue(value);
+            bar->setEnabled(enabled);
+        }
+        plain.grab().toImage().save("/tmp/sb_b.png");
+        QCOMPARE(steady.grab().toImage(), plain.grab().toImage());
     }
 
     void clockTicks()
