@@ -1,13 +1,22 @@
 #include "eventloopchoice.h"
 
-#include <QDir>
-#include <QLibraryInfo>
+#include <QFile>
+
+#include <cstring>
+#include <dirent.h>
 
 bool GtkThemeInstalled(const QStringList &pluginFolders)
 {
     for (const QString &folder : pluginFolders) {
-        const QDir themes(folder + QStringLiteral("/platformthemes"));
-        if (!themes.entryList({QStringLiteral("*gtk*")}, QDir::Files).isEmpty()) return true;
+        // Read with the C library: this runs before the application object, where Qt's own
+        // folder listing costs a good part of a millisecond of the start.
+        DIR *themes = ::opendir(QFile::encodeName(folder + QStringLiteral("/platformthemes")));
+        if (themes == nullptr) continue;
+        bool found = false;
+        while (const dirent *entry = ::readdir(themes))
+            if (std::strstr(entry->d_name, "gtk") != nullptr) found = true;
+        ::closedir(themes);
+        if (found) return true;
     }
     return false;
 }
@@ -17,6 +26,8 @@ void ChooseEventDispatcher()
     if (qEnvironmentVariableIsSet("QT_NO_GLIB")) return;
     QStringList folders =
         qEnvironmentVariable("QT_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    folders.append(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+    // The plugin folder of the Qt the program was built against; asking Qt for it at run time
+    // (which reads qt.conf) costs another millisecond before the window can appear.
+    folders.append(QStringLiteral(VANTREL_QT_PLUGIN_DIR));
     if (!GtkThemeInstalled(folders)) qputenv("QT_NO_GLIB", "1");
 }
