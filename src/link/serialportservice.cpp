@@ -115,7 +115,12 @@ int SerialPortService::RThreshold() const
 int SerialPortService::InBufferCount() const
 {
     if (!isOpen()) return 0;
-    return int(qMax<qint64>(0, m_port->bytesAvailable() + osPendingBytes() - m_dropPending));
+    return waitingWith(osPendingBytes());
+}
+
+int SerialPortService::waitingWith(qint64 systemHolds) const
+{
+    return int(qMax<qint64>(0, m_port->bytesAvailable() + systemHolds - m_dropPending));
 }
 
 void SerialPortService::setInBufferCount(int count)
@@ -171,9 +176,10 @@ void SerialPortService::checkThreshold()
     // without anything new on the line: only a count not yet reported is news. A count that
     // the system still holds in part is awaited, so the read finds it whole; one past the
     // threshold is raised at once, since waiting on a line that never pauses piles bytes up.
-    const int waiting = InBufferCount();
+    const qint64 systemHolds = osPendingBytes(); // one look serves both questions
+    const int waiting = waitingWith(systemHolds);
     if (waiting < m_threshold || waiting == m_reportedCount) return;
-    if (waiting == m_threshold && osPendingBytes() > 0) return;
+    if (waiting == m_threshold && systemHolds > 0) return;
     m_reportedCount = waiting;
     Q_EMIT OnComm(kCommEventReceive);
 }

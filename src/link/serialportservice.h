@@ -64,6 +64,8 @@ private:
     void releasePort();
     void discardInput();
     qint64 osPendingBytes() const;
+    // Bytes waiting for the reader, given what the system still holds.
+    int waitingWith(qint64 systemHolds) const;
     void dropDiscardedBytes();
 
     QSerialPort *m_port = nullptr;
