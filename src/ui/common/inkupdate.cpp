@@ -1,5 +1,6 @@
 #include "inkupdate.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QStyle>
@@ -21,15 +22,28 @@ bool PaintsOnlyItsText(const QLabel *label)
 QRect TextInkRect(const QLabel *label, const QString &text)
 {
     if (text.isEmpty()) return {};
-    const QFontMetricsF metrics(label->font());
+    const QFont font = label->font();
+    const QRect room = label->contentsRect();
     const int flags = int(QStyle::visualAlignment(label->layoutDirection(), label->alignment())) |
                       Qt::TextSingleLine;
+    // Each text's box is needed twice, once new and once as the text it replaces: the layout
+    // behind it is worth keeping for a while.
+    static QCache<QString, QRect> known(256);
+    const QString key = font.key() + QLatin1Char('|') + QString::number(room.width()) +
+                        QLatin1Char('x') + QString::number(room.height()) + QLatin1Char('+') +
+                        QString::number(room.x()) + QLatin1Char(',') + QString::number(room.y()) +
+                        QLatin1Char('|') + QString::number(flags) + QLatin1Char('|') +
+                        QString::number(label->logicalDpiY()) + QLatin1Char('|') + text;
+    if (const QRect *ink = known.object(key)) return *ink & label->rect();
+    const QFontMetricsF metrics(font);
     // Where the label's own text drawing puts the line, and the glyphs' ink on its baseline.
-    const QRectF line = metrics.boundingRect(QRectF(label->contentsRect()), flags, text);
+    const QRectF line = metrics.boundingRect(QRectF(room), flags, text);
     const QRectF ink =
         metrics.tightBoundingRect(text).translated(line.left(), line.top() + metrics.ascent());
-    return ink.toAlignedRect().adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin) &
-           label->rect();
+    const QRect box =
+        ink.toAlignedRect().adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+    known.insert(key, new QRect(box));
+    return box & label->rect();
 }
 
 void SetTextInInk(QLabel *label, const QString &text)

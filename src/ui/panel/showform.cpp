@@ -405,21 +405,20 @@ void ShowForm::showLiveReading(const PanelView &view)
     // Text and size change only when the text does: most frames repeat most labels. A new text
     // repaints only where the old and the new one are drawn, so the labels the big readings
     // overlap (the unit, the caption, the other reading's first row) are not painted again.
-    auto setText = [](QLabel *label, const QString &text) { SetTextInInk(label, text); };
     auto setFittingText = [](QLabel *label, const QString &text) {
         if (label->text() == text) return;
         label->setText(text);
         label->adjustSize();
     };
     const DisplayLabels &d = m_display;
-    setText(d.function, view.functionLabel);
+    SetTextInInk(d.function, view.functionLabel);
     d.hold->setVisible(view.hold);
-    setText(d.type, view.typeText);
+    SetTextInInk(d.type, view.typeText);
     if (view.unitSign) {
-        setText(d.unit, *view.unitSign);
-        setText(d.secondUnit, *view.unitSign);
+        SetTextInInk(d.unit, *view.unitSign);
+        SetTextInInk(d.secondUnit, *view.unitSign);
     }
-    setText(d.reading, view.mainText);
+    SetTextInInk(d.reading, view.mainText);
     if (view.minText) m_textMin->setText(*view.minText);
     if (view.maxText) m_textMax->setText(*view.maxText);
     d.mem->setVisible(view.mem);
@@ -428,7 +427,7 @@ void ShowForm::showLiveReading(const PanelView &view)
     d.statMax->setVisible(view.indicators.max);
     d.statMin->setVisible(view.indicators.min);
     d.statAvg->setVisible(view.indicators.avg);
-    setText(d.second, view.secondText);
+    SetTextInInk(d.second, view.secondText);
     setFittingText(d.clockCaption, view.clockCaption);
     setFittingText(d.clockLeft, view.clockLeft);
     setFittingText(d.clockRight, view.clockRight);
