@@ -68,7 +68,7 @@ private Q_SLOTS:
                         << label << text << cached;
         for (const char *text : {"T1", "T1/T2", "W", "gjy"})
             QTest::addRow("caption %s", text) << "caption" << QString(text) << false;
-        for (const char *text : {"9", "100", "49999"})
+        for (const char *text : {"9", "100", "49999", "17", "41", "1111", "20147", "31870"})
             QTest::addRow("count %s", text) << "count" << QString(text) << false;
     }
     void inkRectHoldsEveryPixelOfTheText()

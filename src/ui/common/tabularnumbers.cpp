@@ -1,0 +1,43 @@
+#include "tabularnumbers.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+
+namespace {
+
+const QString kNumberCharacters = QStringLiteral("0123456789.-+: ");
+
+} // namespace
+
+QString NumberPattern(const QString &text)
+{
+    QString pattern = text;
+    for (QChar &c : pattern) {
+        if (c >= u'0' && c <= u'9')
+            c = u'#';
+        else if (!kNumberCharacters.contains(c))
+            return {};
+    }
+    return pattern;
+}
+
+bool HasTabularNumbers(const QFont &font)
+{
+    static QHash<QString, bool> known;
+    const QString key = font.key();
+    const auto found = known.constFind(key);
+    if (found != known.constEnd()) return *found;
+    const QFontMetricsF metrics(font);
+    const qreal digit = metrics.horizontalAdvance(QChar(u'0'));
+    bool tabular = digit > 0;
+    for (char16_t d = u'1'; tabular && d <= u'9'; ++d)
+        tabular = metrics.horizontalAdvance(QChar(d)) == digit;
+    for (const QChar a : kNumberCharacters)
+        for (const QChar b : kNumberCharacters)
+            if (tabular)
+                tabular = metrics.horizontalAdvance(QString(a) + b) ==
+                          metrics.horizontalAdvance(a) + metrics.horizontalAdvance(b);
+    known.insert(key, tabular);
+    return tabular;
+}

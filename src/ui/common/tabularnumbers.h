@@ -1,0 +1,16 @@
+// Numbers (counts, readings, times) in a font whose digits are all equally wide: every number of
+// one pattern puts each character at the same place, so what is known of one holds for all.
+#pragma once
+
+#include <QString>
+
+class QFont;
+
+// The text with each digit as '#'; null when the text holds anything but digits and ". - + :"
+// or a space.
+QString NumberPattern(const QString &text);
+
+// Whether the font's digits are all equally wide and no two number characters are kerned, so
+// each character of a number stands where the advances of those before it put it. Worked out
+// once per font.
+bool HasTabularNumbers(const QFont &font);
