@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QCache>
+#include <QFont>
+#include <QHash>
 #include <QStaticText>
 #include <QStyledItemDelegate>
 
@@ -16,5 +18,19 @@ public:
                const QModelIndex &index) const override;
 
 private:
+    struct Character
+    {
+        QStaticText layout;
+        qreal advance = 0;
+    };
+    // A number character by character, each at the advances of those before it; false when the
+    // text is not a number or the font's figures are not tabular.
+    bool drawNumber(QPainter *painter, const QFont &font, QPointF topLeft, qreal roomHeight,
+                    const QString &text) const;
+
     mutable QCache<QString, QStaticText> m_layouts{4096};
+    mutable QFont m_numberFont;
+    mutable bool m_numberFontKnown = false;
+    mutable bool m_numberFontTabular = false;
+    mutable QHash<char16_t, Character> m_characters; // laid out in m_numberFont
 };
