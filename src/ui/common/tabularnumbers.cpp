@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString kNumberCharacters = QStringLiteral("0123456789.-+: ");
+const QString kNumberCharacters = QStringLiteral("0123456789.-+:/\\ ");
 
 } // namespace
 

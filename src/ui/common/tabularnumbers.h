@@ -6,8 +6,8 @@
 
 class QFont;
 
-// The text with each digit as '#'; null when the text holds anything but digits and ". - + :"
-// or a space.
+// The text with each digit as '#'; null when the text holds anything but digits, ". - + : / \"
+// and spaces (readings, pairs of readings, counts, dates and times).
 QString NumberPattern(const QString &text);
 
 // Whether the font's digits are all equally wide and no two number characters are kerned, so

@@ -66,7 +66,7 @@ private Q_SLOTS:
                 for (const QString &text : readings)
                     QTest::addRow("%s %s%s", label, qPrintable(text), cached ? " cached" : "")
                         << label << text << cached;
-        for (const char *text : {"T1", "T1/T2", "W", "gjy"})
+        for (const char *text : {"T1", "T1/T2", "W", "gjy", "12/3", "13.12.26\\12:34:56"})
             QTest::addRow("caption %s", text) << "caption" << QString(text) << false;
         for (const char *text : {"9", "100", "49999", "17", "41", "1111", "20147", "31870"})
             QTest::addRow("count %s", text) << "count" << QString(text) << false;

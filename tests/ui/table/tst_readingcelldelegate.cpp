@@ -30,9 +30,8 @@ QImage PaintedWhole(const QStyleOptionViewItem &option, const QString &text, boo
     painter.setClipRect(room);
     painter.setFont(option.font);
     painter.setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    painter.drawStaticText(room.left(),
-                           room.top() + (room.height() - qCeil(layout.size().height())) / 2,
-                           layout);
+    painter.drawStaticText(
+        room.left(), room.top() + (room.height() - qCeil(layout.size().height())) / 2, layout);
     return image;
 }
 
@@ -79,8 +78,9 @@ private Q_SLOTS:
         option.font = font;
         option.palette = QApplication::palette();
         if (selected) option.state |= QStyle::State_Selected;
-        for (const char *text : {"1", "17", "49999", "50000", "23.4", "-1999.9", "0.0000",
-                                 "12:34:56", "13.12.26", "OL", "T1/T2", "1 2"}) {
+        for (const char *text :
+             {"1", "17", "49999", "50000", "23.4", "-1999.9", "0.0000", "12:34:56", "13.12.26",
+              "23.4/-0.1", "13.12.26\\12:34:56", "OL", "T1/T2", "1 2"}) {
             model.text = QString::fromLatin1(text);
             QImage image(kCell.size(), QImage::Format_RGB32);
             image.fill(Qt::white);
