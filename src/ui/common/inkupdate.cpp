@@ -43,7 +43,7 @@ QRect TextInkRect(const QLabel *label, const QString &text)
     // the rest of its repaint. With tabular digits a number fits the box that holds its pattern
     // filled with any one digit, worked out once per pattern.
     QString pattern = NumberPattern(text);
-    if (!pattern.isNull() && !HasTabularNumbers(font)) pattern = QString();
+    if (!pattern.isNull() && !HasTabularNumbers(font, fontKey)) pattern = QString();
     // Each text's box is needed twice, once new and once as the text it replaces: the layout
     // behind it is worth keeping for a while.
     static QCache<QString, QRect> known(256);

@@ -10,6 +10,13 @@ const QString kNumberCharacters = QStringLiteral("0123456789.-+:/\\ ");
 
 } // namespace
 
+bool IsNumberText(const QString &text)
+{
+    for (const QChar c : text)
+        if (!kNumberCharacters.contains(c)) return false;
+    return true;
+}
+
 QString NumberPattern(const QString &text)
 {
     QString pattern = text;
@@ -24,8 +31,12 @@ QString NumberPattern(const QString &text)
 
 bool HasTabularNumbers(const QFont &font)
 {
+    return HasTabularNumbers(font, font.key());
+}
+
+bool HasTabularNumbers(const QFont &font, const QString &key)
+{
     static QHash<QString, bool> known;
-    const QString key = font.key();
     const auto found = known.constFind(key);
     if (found != known.constEnd()) return *found;
     const QFontMetricsF metrics(font);

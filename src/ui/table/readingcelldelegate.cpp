@@ -54,7 +54,7 @@ bool ReadingCellDelegate::drawNumber(QPainter *painter, const QFont &font, QPoin
         m_numberFontTabular = HasTabularNumbers(font);
         m_characters.clear();
     }
-    if (!m_numberFontTabular || NumberPattern(text).isNull()) return false;
+    if (!m_numberFontTabular || !IsNumberText(text)) return false;
     qreal x = topLeft.x();
     int top = 0;
     bool first = true;
