@@ -31,3 +31,10 @@ void ChooseEventDispatcher()
     folders.append(QStringLiteral(VANTREL_QT_PLUGIN_DIR));
     if (!GtkThemeInstalled(folders)) qputenv("QT_NO_GLIB", "1");
 }
+
+void ChooseScreenTransport()
+{
+    if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) return;
+    if (qEnvironmentVariableIntValue("VANTREL_KEEP_MITSHM") == 1) return;
+    qputenv("QT_XCB_NO_MITSHM", "1");
+}

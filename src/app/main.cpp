@@ -118,6 +118,7 @@ int main(int argc, char *argv[])
     if (const std::optional<int> exitCode = AnswerWithoutDisplay(argc, argv)) return *exitCode;
 
     ChooseEventDispatcher();
+    ChooseScreenTransport();
     QApplication qapp(argc, argv);
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("vantrel"));

@@ -1,5 +1,5 @@
-// The program leaves GLib's event loop only where no GTK theme could need it, and never against
-// the user's own choice.
+// The program leaves GLib's event loop only where no GTK theme could need it, and sends its pixels
+// without shared memory, never against the user's own choice.
 #include "app/eventloopchoice.h"
 
 #include <QFile>
@@ -50,6 +50,34 @@ private Q_SLOTS:
         qputenv("QT_PLUGIN_PATH", folder.path().toLocal8Bit());
         ChooseEventDispatcher();
         QVERIFY(!qEnvironmentVariableIsSet("QT_NO_GLIB"));
+    }
+
+    void screenTransport_data()
+    {
+        QTest::addColumn<QByteArray>("userNoShm"); // "-": not set
+        QTest::addColumn<QByteArray>("keepShm");   // "-": not set
+        QTest::addColumn<QByteArray>("noShm");     // afterwards; "-": not set
+        QTest::newRow("nobody chose") << QByteArray("-") << QByteArray("-") << QByteArray("1");
+        QTest::newRow("user kept it") << QByteArray("-") << QByteArray("1") << QByteArray("-");
+        QTest::newRow("keep set to 0") << QByteArray("-") << QByteArray("0") << QByteArray("1");
+        QTest::newRow("user's own value") << QByteArray("") << QByteArray("1") << QByteArray("");
+    }
+    void screenTransport()
+    {
+        QFETCH(QByteArray, userNoShm);
+        QFETCH(QByteArray, keepShm);
+        QFETCH(QByteArray, noShm);
+        const auto set = [](const char *name, const QByteArray &value) {
+            if (value == "-")
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        set("QT_XCB_NO_MITSHM", userNoShm);
+        set("VANTREL_KEEP_MITSHM", keepShm);
+        ChooseScreenTransport();
+        QCOMPARE(qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"), noShm != "-");
+        if (noShm != "-") QCOMPARE(qgetenv("QT_XCB_NO_MITSHM"), noShm);
     }
 };
 
