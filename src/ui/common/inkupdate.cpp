@@ -2,9 +2,11 @@
 
 #include "tabularnumbers.h"
 
+#include <optional>
 #include <QCache>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QList>
 #include <QStyle>
 
 namespace {
@@ -29,16 +31,86 @@ QRect MeasureInk(const QFont &font, const QRect &room, int flags, const QString 
     return ink.toAlignedRect().adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
 }
 
+// Where a label draws: its font, room, alignment and resolution, as a cache key.
+struct Placement
+{
+    QFont font;
+    QString fontKey;
+    QRect room;
+    int flags = 0;
+    QString key;
+
+    explicit Placement(const QLabel *label)
+        : font(label->font()), fontKey(font.key()), room(label->contentsRect()),
+          flags(int(QStyle::visualAlignment(label->layoutDirection(), label->alignment())) |
+                Qt::TextSingleLine)
+    {
+        key = fontKey + QLatin1Char('|') + QString::number(room.width()) + QLatin1Char('x') +
+              QString::number(room.height()) + QLatin1Char('+') + QString::number(room.x()) +
+              QLatin1Char(',') + QString::number(room.y()) + QLatin1Char('|') +
+              QString::number(flags) + QLatin1Char('|') + QString::number(label->logicalDpiY()) +
+              QLatin1Char('|');
+    }
+};
+
+// Per character of a number pattern, the box its ink can reach whatever digit stands there.
+QList<QRect> CharacterInk(const Placement &at, const QString &pattern)
+{
+    static QCache<QString, QList<QRect>> known(64);
+    const QString key = at.key + pattern;
+    if (const QList<QRect> *boxes = known.object(key)) return *boxes;
+    const QFontMetricsF metrics(at.font);
+    const QRectF line =
+        metrics.boundingRect(QRectF(at.room), at.flags, QString(pattern).replace(u'#', u'0'));
+    const qreal baseline = line.top() + metrics.ascent();
+    qreal x = line.left();
+    QList<QRect> boxes;
+    for (const QChar c : pattern) {
+        QRectF ink;
+        if (c == u'#') {
+            for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+                ink |= metrics.tightBoundingRect(QString(QChar(digit)));
+        } else {
+            ink = metrics.tightBoundingRect(QString(c));
+        }
+        boxes.append(ink.isEmpty()
+                         ? QRect()
+                         : ink.translated(x, baseline)
+                               .toAlignedRect()
+                               .adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin));
+        x += metrics.horizontalAdvance(c == u'#' ? QChar(u'0') : c);
+    }
+    known.insert(key, new QList<QRect>(boxes));
+    return boxes;
+}
+
+// Where a number changed when it keeps its pattern: only the characters that differ. Null when
+// the two are not numbers of one pattern in a tabular font.
+std::optional<QRect> ChangedNumberInk(const QLabel *label, const QString &before,
+                                      const QString &after)
+{
+    if (before.size() != after.size() || before.isEmpty()) return std::nullopt;
+    const QString pattern = NumberPattern(after);
+    if (pattern.isNull() || NumberPattern(before) != pattern) return std::nullopt;
+    const Placement at(label);
+    if (!HasTabularNumbers(at.font, at.fontKey)) return std::nullopt;
+    const QList<QRect> boxes = CharacterInk(at, pattern);
+    QRect changed;
+    for (qsizetype i = 0; i < after.size(); ++i)
+        if (before[i] != after[i]) changed |= boxes[i];
+    return changed & label->rect();
+}
+
 } // namespace
 
 QRect TextInkRect(const QLabel *label, const QString &text)
 {
     if (text.isEmpty()) return {};
-    const QFont font = label->font();
-    const QString fontKey = font.key();
-    const QRect room = label->contentsRect();
-    const int flags = int(QStyle::visualAlignment(label->layoutDirection(), label->alignment())) |
-                      Qt::TextSingleLine;
+    const Placement at(label);
+    const QFont &font = at.font;
+    const QString &fontKey = at.fontKey;
+    const QRect room = at.room;
+    const int flags = at.flags;
     // Counts and readings change with every frame, and laying each new number out cost more than
     // the rest of its repaint. With tabular digits a number fits the box that holds its pattern
     // filled with any one digit, worked out once per pattern.
@@ -48,11 +120,7 @@ QRect TextInkRect(const QLabel *label, const QString &text)
     // behind it is worth keeping for a while.
     static QCache<QString, QRect> known(256);
     const QString key =
-        fontKey + QLatin1Char('|') + QString::number(room.width()) + QLatin1Char('x') +
-        QString::number(room.height()) + QLatin1Char('+') + QString::number(room.x()) +
-        QLatin1Char(',') + QString::number(room.y()) + QLatin1Char('|') + QString::number(flags) +
-        QLatin1Char('|') + QString::number(label->logicalDpiY()) + QLatin1Char('|') +
-        (pattern.isNull() ? QLatin1String("t:") + text : QLatin1String("n:") + pattern);
+        at.key + (pattern.isNull() ? QLatin1String("t:") + text : QLatin1String("n:") + pattern);
     if (const QRect *ink = known.object(key)) return *ink & label->rect();
     QRect box;
     if (!pattern.isNull()) {
@@ -72,7 +140,7 @@ void SetTextInInk(QLabel *label, const QString &text)
         label->setText(text);
         return;
     }
-    const QRect before = TextInkRect(label, label->text());
+    const QString old = label->text();
     // The whole-label repaint setText asks for is held back; the attribute is the one
     // setUpdatesEnabled sets, without the full repaint it adds when updates come back on.
     const bool held = label->testAttribute(Qt::WA_UpdatesDisabled);
@@ -80,5 +148,7 @@ void SetTextInInk(QLabel *label, const QString &text)
     label->setText(text);
     label->setAttribute(Qt::WA_UpdatesDisabled, held);
     if (held) return;
-    label->update(before.united(TextInkRect(label, text)));
+    // A reading that moves by a digit repaints that digit, not the whole number.
+    const std::optional<QRect> changed = ChangedNumberInk(label, old, text);
+    label->update(changed ? *changed : TextInkRect(label, old).united(TextInkRect(label, text)));
 }

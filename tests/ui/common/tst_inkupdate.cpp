@@ -113,6 +113,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("texts"); // set one after the other
         QTest::newRow("left-aligned caption") << "caption" << QStringList{"T1", "T1/T2", "", "W"};
         QTest::newRow("count") << "count" << QStringList{"9", "10", "99", "100", "49999", "1"};
+        // Numbers that keep their pattern repaint only the characters that changed.
+        QTest::newRow("count by one") << "count" << QStringList{"10", "11", "19", "20", "21", "98"};
+        QTest::newRow("reading by a digit")
+            << "big" << QStringList{"63.1", "63.2", "64.2", "64.9", "74.1", "-7.1", "-8.0", "1.0"};
+        QTest::newRow("second reading by a digit")
+            << "small" << QStringList{"0.000", "0.001", "0.011", "1.111", "8.888", "8.188"};
     }
     void leavesTheScreenAsAFullRepaint()
     {
@@ -124,9 +130,14 @@ private Q_SLOTS:
                 .toImage()
                 .convertToFormat(QImage::Format_RGB32);
         };
-        const auto build = [](Backdrop &window) {
-            for (const LabelSpec &entry : {kCaption, kCount})
-                MakeLabel(&window, entry);
+        // The reading under test alone: a glyph picture one reading's font makes may differ a
+        // level from the one another size made before, which is not what is tested here.
+        const auto build = [&label](Backdrop &window) {
+            for (LabelSpec entry : {kBig, kSmall, kCaption, kCount}) {
+                const QString name = QString::fromLatin1(entry.name);
+                entry.bigReading = name == QLatin1String("big") || name == QLatin1String("small");
+                if (!entry.bigReading || name == label) MakeLabel(&window, entry);
+            }
         };
         Backdrop window;
         build(window);
