@@ -136,10 +136,14 @@ void MeterLink::onReceiveEvent(int commEvent)
             startAligning(State::Realigning);
             Q_EMIT realigning();
         }
+        m_partialFrame->stop();
         return;
     }
     const QByteArray bytes = m_port.Input();
     m_port.setInBufferCount(0);
+    // Nothing short of a frame waits now; a timer left running would wake the program
+    // between frames for nothing.
+    m_partialFrame->stop();
     if (bytes.size() < kFrameSize) return; // the device went away between count and read
     MeterFrame frame{};
     std::copy_n(bytes.constData(), kFrameSize, reinterpret_cast<char *>(frame.data()));
