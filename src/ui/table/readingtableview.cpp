@@ -60,6 +60,14 @@ void ReadingTableView::doItemsLayout()
         QTableView::doItemsLayout();
         return;
     }
-    updateGeometries();
+    // Rows of a fixed height only ever lengthen the range of a scroll bar already showing, by
+    // their number: the full pass over headers, margins and both bars costs far more, every frame.
+    QScrollBar *bar = verticalScrollBar();
+    const bool onlyRangeGrows = header->isHidden() && bar->isVisible() && bar->minimum() == 0 &&
+                                bar->maximum() > 0 && header->count() > bar->pageStep();
+    if (onlyRangeGrows)
+        bar->setMaximum(header->count() - bar->pageStep());
+    else
+        updateGeometries();
     viewport()->scroll(0, shift);
 }

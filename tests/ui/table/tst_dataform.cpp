@@ -427,11 +427,20 @@ private Q_SLOTS:
         const auto fresh = [&] {
             return grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
         };
+        const auto barState = [&] {
+            const QScrollBar *bar = grid->verticalScrollBar();
+            return QList<int>{bar->minimum(), bar->maximum(), bar->pageStep(), bar->value(),
+                              int(bar->isVisible())};
+        };
         QTRY_COMPARE(onScreen(), fresh());
         for (int step = 0; step < 24; ++step) {
             for (int i = 0; i < batch; ++i)
                 AddReading(model, ++count);
             QTRY_COMPARE_WITH_TIMEOUT(onScreen(), fresh(), 10000);
+            // The scroll bar as the view left it must be the one a full layout makes.
+            const QList<int> kept = barState();
+            grid->doItemsLayout();
+            QCOMPARE(barState(), kept);
             if (reset && step == 0) {
                 model.resetTable();
                 QTRY_COMPARE_WITH_TIMEOUT(onScreen(), fresh(), 10000);
