@@ -1,5 +1,7 @@
 #include "readinglabel.h"
 
+#include "tabularnumbers.h"
+
 #include <QEvent>
 #include <QGlyphRun>
 #include <QPaintEngine>
@@ -50,6 +52,8 @@ void ReadingLabel::forgetCaches()
     m_rawFontKnown = false;
     m_layouts.clear();
     m_glyphs.clear();
+    m_patternPlaces.clear();
+    m_characterGlyphs.clear();
 }
 
 void ReadingLabel::paintEvent(QPaintEvent *event)
@@ -95,7 +99,9 @@ bool ReadingLabel::paintCached(QPainter &painter)
     if (m_rawFontKnown && m_rawFontDpi != logicalDpiY()) forgetCaches(); // another screen
     if (!m_rawFontKnown) {
         m_rawFontDpi = logicalDpiY();
-        m_rawFont = QRawFont::fromFont(QFont(font(), this));
+        const QFont painted(font(), this);
+        m_rawFont = QRawFont::fromFont(painted);
+        m_tabular = HasTabularNumbers(painted);
         const qreal size = m_rawFont.pixelSize();
         m_largeGlyphs = m_rawFont.isValid() &&
                         size * size >= kLargestCachedGlyph * kLargestCachedGlyph &&
@@ -135,11 +141,17 @@ QVector<ReadingLabel::PlacedGlyph> ReadingLabel::placedGlyphs()
     // Centring depends on the width: a resize moves every glyph.
     if (m_layoutWidth != width()) {
         m_layouts.clear();
+        m_patternPlaces.clear();
         m_layoutWidth = width();
     }
     const QString shown = text();
     auto known = m_layouts.constFind(shown);
     if (known != m_layouts.constEnd()) return *known;
+    const QString pattern = m_tabular ? NumberPattern(shown) : QString();
+    if (!pattern.isNull()) {
+        QVector<PlacedGlyph> placed = placedByPattern(shown, pattern);
+        if (!placed.isEmpty()) return placed;
+    }
     if (m_layouts.size() >= kMostLayouts) m_layouts.clear();
 
     // The single line QPainter::drawText lays out for a label that does not wrap.
@@ -180,7 +192,42 @@ QVector<ReadingLabel::PlacedGlyph> ReadingLabel::placedGlyphs()
         if (!usable) placed.clear();
     }
     m_layouts.insert(shown, placed);
+    if (!pattern.isNull()) learnPattern(shown, pattern, placed);
     return placed;
+}
+
+QVector<ReadingLabel::PlacedGlyph> ReadingLabel::placedByPattern(const QString &shown,
+                                                                 const QString &pattern) const
+{
+    const auto places = m_patternPlaces.constFind(pattern);
+    if (places == m_patternPlaces.constEnd()) return {};
+    QVector<PlacedGlyph> placed = *places;
+    for (qsizetype k = 0; k < shown.size(); ++k) {
+        const auto glyph = m_characterGlyphs.constFind(shown[k]);
+        if (glyph == m_characterGlyphs.constEnd()) return {};
+        placed[k].index = *glyph;
+    }
+    return placed;
+}
+
+void ReadingLabel::learnPattern(const QString &shown, const QString &pattern,
+                                const QVector<PlacedGlyph> &placed)
+{
+    // Only one glyph per character, each the same wherever it stands, can be put together
+    // from parts; a font that shapes a character by its neighbours is laid out whole always.
+    if (placed.size() != shown.size()) return;
+    for (qsizetype k = 0; k < shown.size(); ++k) {
+        const auto glyph = m_characterGlyphs.constFind(shown[k]);
+        if (glyph != m_characterGlyphs.constEnd() && *glyph != placed[k].index) {
+            m_tabular = false;
+            m_patternPlaces.clear();
+            return;
+        }
+    }
+    for (qsizetype k = 0; k < shown.size(); ++k)
+        m_characterGlyphs.insert(shown[k], placed[k].index);
+    if (m_patternPlaces.size() >= kMostLayouts) m_patternPlaces.clear();
+    m_patternPlaces.insert(pattern, placed);
 }
 
 ReadingLabel::GlyphPicture ReadingLabel::glyphPicture(const PlacedGlyph &glyph,

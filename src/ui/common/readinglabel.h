@@ -53,6 +53,9 @@ private:
     bool paintCached(QPainter &painter);
     bool canPaintCached(const QPainter &painter) const;
     QVector<PlacedGlyph> placedGlyphs();
+    QVector<PlacedGlyph> placedByPattern(const QString &shown, const QString &pattern) const;
+    void learnPattern(const QString &shown, const QString &pattern,
+                      const QVector<PlacedGlyph> &placed);
     GlyphPicture glyphPicture(const PlacedGlyph &glyph, const QColor &colour);
     void forgetCaches();
 
@@ -61,6 +64,11 @@ private:
     int m_rawFontDpi = 0;
     bool m_largeGlyphs = false; // Qt fills these glyphs as paths, the route this label copies
     QHash<QString, QVector<PlacedGlyph>> m_layouts;
+    // A number puts its glyphs where any number of its pattern puts them (digits all equally
+    // wide, nothing kerned): places learnt per pattern, glyphs per character.
+    bool m_tabular = false;
+    QHash<QString, QVector<PlacedGlyph>> m_patternPlaces;
+    QHash<QChar, quint32> m_characterGlyphs;
     QHash<GlyphKey, GlyphPicture> m_glyphs;
     int m_layoutWidth = -1;
     int m_cachedPaints = 0;
