@@ -86,14 +86,35 @@ void PaintChartPageEnd(QPainter &p, const ChartPlot &plot)
     p.restore();
 }
 
+namespace {
+
+// What dots at the points from..to and the lines between them may touch.
+QRect PointsReach(const ChartPlot &plot, std::size_t from, std::size_t to)
+{
+    int left = plot.points[from].x, right = left;
+    int top = plot.points[from].y, bottom = top;
+    for (std::size_t i = from + 1; i <= to; ++i) {
+        left = std::min(left, plot.points[i].x);
+        right = std::max(right, plot.points[i].x);
+        top = std::min(top, plot.points[i].y);
+        bottom = std::max(bottom, plot.points[i].y);
+    }
+    // A dot reaches 2 px from its centre; one more for the pen's rounding.
+    constexpr int kReach = 3;
+    return QRect(QPoint(left - kReach, top - kReach), QPoint(right + kReach, bottom + kReach));
+}
+
+} // namespace
+
 QRect ChartPageEndRect(const ChartPlot &plot)
 {
     if (plot.count <= 0) return {};
     const auto last = std::size_t(plot.count);
-    const PlotPoint &b = plot.points[last];
-    const PlotPoint &a = plot.count == 1 ? b : plot.points[last - 1];
-    // A dot reaches 2 px from its centre; one more for the pen's rounding.
-    constexpr int kReach = 3;
-    return QRect(QPoint(std::min(a.x, b.x) - kReach, std::min(a.y, b.y) - kReach),
-                 QPoint(std::max(a.x, b.x) + kReach, std::max(a.y, b.y) + kReach));
+    return PointsReach(plot, plot.count == 1 ? last : last - 1, last);
+}
+
+QRect ChartPageRect(const ChartPlot &plot)
+{
+    if (plot.count <= 0) return {};
+    return PointsReach(plot, 1, std::size_t(plot.count));
 }

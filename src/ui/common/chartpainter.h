@@ -24,3 +24,5 @@ void PaintChartPage(QPainter &painter, const ChartPlot &plot);
 void PaintChartPageEnd(QPainter &painter, const ChartPlot &plot);
 // The drawing-area pixels PaintChartPageEnd may touch (empty for an empty page).
 QRect ChartPageEndRect(const ChartPlot &plot);
+// The drawing-area pixels PaintChartPage may touch (empty for an empty page).
+QRect ChartPageRect(const ChartPlot &plot);

@@ -70,18 +70,29 @@ QRect ChartView::updatePageImage()
 
     const bool grewByOne =
         valid && plot.count == m_drawn.count + 1 && SamePoints(plot, m_drawn, m_drawn.count);
-    if (!grewByOne) m_page = m_frame.copy();
+    const QRect area(0, 0, m_geometry.width, m_geometry.height);
+    const auto inWidget = [&area](const QRect &drawn) {
+        return (drawn & area).translated(kBorder, kBorder);
+    };
+    QRect changed;
+    if (!valid) {
+        m_page = m_frame.copy();
+        changed = rect();
+    } else if (!grewByOne) {
+        // Only what the last page drew differs from the bare frame: a new page puts back just
+        // those pixels, and the screen is sent just them and the new page's.
+        changed = inWidget(ChartPageRect(m_drawn));
+        CopyPixels(m_frame, changed, m_page);
+    }
     QPainter painter(&m_page);
     painter.translate(kBorder, kBorder);
-    const QRect area(0, 0, m_geometry.width, m_geometry.height);
     painter.setClipRect(area);
-    QRect changed;
     if (grewByOne) {
         PaintChartPageEnd(painter, plot);
-        changed = (ChartPageEndRect(plot) & area).translated(kBorder, kBorder);
+        changed = inWidget(ChartPageEndRect(plot));
     } else {
         PaintChartPage(painter, plot);
-        changed = rect();
+        changed |= inWidget(ChartPageRect(plot));
     }
     m_drawn = plot;
     return changed;

@@ -884,6 +884,12 @@ void TestShowForm::chartPaintedReadingByReadingEqualsAtOnce()
     for (int i = 1; i <= 3; ++i)
         QVERIFY(logOne(10.0 * i));
     QVERIFY(comparedWithFresh("after a clear"));
+
+    // A page that turns to a reading far from everything the last page drew.
+    for (int i = 4; i <= 100; ++i)
+        QVERIFY(logOne(0.0));
+    QVERIFY(logOne(35.0)); // the scale is 40
+    QVERIFY(comparedWithFresh("after a turn to a distant reading"));
 }
 
 void TestShowForm::stepButtonsWalkTheList()
