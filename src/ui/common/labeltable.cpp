@@ -1,12 +1,15 @@
 #include "labeltable.h"
 
+#include "numberlabel.h"
 #include "readinglabel.h"
 
 #include "core/chartmath.h"
 
 QLabel *MakeLabel(QWidget *parent, const LabelSpec &entry)
 {
-    QLabel *label = entry.bigReading ? new ReadingLabel(parent) : new QLabel(parent);
+    QLabel *label = entry.bigReading ? new ReadingLabel(parent)
+                    : entry.number   ? new NumberLabel(parent)
+                                     : new QLabel(parent);
     label->setObjectName(QString::fromLatin1(entry.name));
     label->setFont(MakeFont(entry.font));
     label->setAlignment(entry.align);

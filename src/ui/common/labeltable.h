@@ -21,6 +21,7 @@ struct LabelSpec
     bool fitsText = false;        // the label takes the size of its caption
     bool border = false;          // flat one-pixel black border
     bool bigReading = false;      // a large text rewritten every frame: a ReadingLabel
+    bool number = false;          // a small number rewritten every frame: a NumberLabel
 };
 
 QLabel *MakeLabel(QWidget *parent, const LabelSpec &entry);

@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <string_view>
 
 namespace {
 
@@ -88,7 +89,8 @@ DataForm::DataForm(const Clock &clock, QWidget *parent) : QWidget(parent), m_clo
 
 void DataForm::buildLabels()
 {
-    for (const LabelSpec &entry : kLabels) {
+    for (LabelSpec entry : kLabels) {
+        entry.number = entry.name == std::string_view("Label4"); // the count, every frame
         QLabel *label = MakeLabel(this, entry);
         if (label->objectName() == QLatin1String("Label4")) m_countLabel = label;
         if (label->objectName() == QLatin1String("Label1")) m_clockLabel = label;
