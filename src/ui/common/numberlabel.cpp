@@ -1,7 +1,5 @@
 #include "numberlabel.h"
 
-#include "tabularnumbers.h"
-
 #include <QEvent>
 #include <QGlyphRun>
 #include <QPainter>
@@ -60,23 +58,16 @@ bool NumberLabel::paintNumber(QPainter &painter)
         m_fontDpi = logicalDpiY();
         m_tabular = HasTabularNumbers(QFont(font(), this));
     }
-    if (!m_tabular) return false;
+    if (!m_tabular || !m_glyphs.usable()) return false;
     const QString pattern = NumberPattern(shown);
     if (pattern.isNull()) return false;
 
-    QList<quint32> indexes(shown.size());
     auto places = m_places.constFind(pattern);
-    bool known = places != m_places.constEnd();
-    for (qsizetype k = 0; known && k < shown.size(); ++k) {
-        const auto glyph = m_glyphs.constFind(shown[k]);
-        known = glyph != m_glyphs.constEnd();
-        if (known) indexes[k] = *glyph;
-    }
-    if (!known) {
+    QList<quint32> indexes = m_glyphs.glyphsOf(shown);
+    if (places == m_places.constEnd() || indexes.isEmpty()) {
         if (!learn(shown, pattern)) return false;
         places = m_places.constFind(pattern);
-        for (qsizetype k = 0; k < shown.size(); ++k)
-            indexes[k] = m_glyphs.value(shown[k]);
+        indexes = m_glyphs.glyphsOf(shown);
     }
     if (places->isEmpty()) return false;
 
@@ -107,18 +98,9 @@ bool NumberLabel::learn(const QString &shown, const QString &pattern)
     if (runs.size() == 1 && runs[0].flags() == QGlyphRun::GlyphRunFlags() &&
         runs[0].glyphIndexes().size() == shown.size() && line.naturalTextWidth() <= room.width() &&
         line.height() <= room.height()) {
-        const QList<quint32> indexes = runs[0].glyphIndexes();
         if (m_rawFont.isValid() && !(runs[0].rawFont() == m_rawFont)) m_places.clear();
         m_rawFont = runs[0].rawFont();
-        for (qsizetype k = 0; k < shown.size(); ++k) {
-            const auto glyph = m_glyphs.constFind(shown[k]);
-            if (glyph != m_glyphs.constEnd() && *glyph != indexes[k]) {
-                m_tabular = false;
-                return false;
-            }
-        }
-        for (qsizetype k = 0; k < shown.size(); ++k)
-            m_glyphs.insert(shown[k], indexes[k]);
+        if (!m_glyphs.learn(shown, runs[0].glyphIndexes())) return false;
         places = runs[0].positions();
     }
     if (m_places.size() >= kMostPatterns) m_places.clear();

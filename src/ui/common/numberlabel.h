@@ -3,6 +3,8 @@
 // time; anything else QLabel paints.
 #pragma once
 
+#include "tabularnumbers.h"
+
 #include <QHash>
 #include <QLabel>
 #include <QList>
@@ -34,7 +36,7 @@ private:
     bool m_tabular = false;
     QRawFont m_rawFont;
     QHash<QString, QList<QPointF>> m_places; // per pattern; empty: QLabel paints it
-    QHash<QChar, quint32> m_glyphs;
+    CharacterGlyphs m_glyphs;
     int m_glyphPaints = 0;
     int m_fallbackPaints = 0;
 };

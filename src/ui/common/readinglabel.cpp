@@ -1,7 +1,5 @@
 #include "readinglabel.h"
 
-#include "tabularnumbers.h"
-
 #include <QEvent>
 #include <QGlyphRun>
 #include <QPaintEngine>
@@ -201,31 +199,24 @@ QVector<ReadingLabel::PlacedGlyph> ReadingLabel::placedByPattern(const QString &
 {
     const auto places = m_patternPlaces.constFind(pattern);
     if (places == m_patternPlaces.constEnd()) return {};
+    const QList<quint32> glyphs = m_characterGlyphs.glyphsOf(shown);
+    if (glyphs.isEmpty()) return {};
     QVector<PlacedGlyph> placed = *places;
-    for (qsizetype k = 0; k < shown.size(); ++k) {
-        const auto glyph = m_characterGlyphs.constFind(shown[k]);
-        if (glyph == m_characterGlyphs.constEnd()) return {};
-        placed[k].index = *glyph;
-    }
+    for (qsizetype k = 0; k < shown.size(); ++k)
+        placed[k].index = glyphs[k];
     return placed;
 }
 
 void ReadingLabel::learnPattern(const QString &shown, const QString &pattern,
                                 const QVector<PlacedGlyph> &placed)
 {
-    // Only one glyph per character, each the same wherever it stands, can be put together
-    // from parts; a font that shapes a character by its neighbours is laid out whole always.
-    if (placed.size() != shown.size()) return;
-    for (qsizetype k = 0; k < shown.size(); ++k) {
-        const auto glyph = m_characterGlyphs.constFind(shown[k]);
-        if (glyph != m_characterGlyphs.constEnd() && *glyph != placed[k].index) {
-            m_tabular = false;
-            m_patternPlaces.clear();
-            return;
-        }
+    QList<quint32> glyphs;
+    for (const PlacedGlyph &glyph : placed)
+        glyphs.append(glyph.index);
+    if (!m_characterGlyphs.learn(shown, glyphs)) {
+        if (!m_characterGlyphs.usable()) m_patternPlaces.clear();
+        return;
     }
-    for (qsizetype k = 0; k < shown.size(); ++k)
-        m_characterGlyphs.insert(shown[k], placed[k].index);
     if (m_patternPlaces.size() >= kMostLayouts) m_patternPlaces.clear();
     m_patternPlaces.insert(pattern, placed);
 }

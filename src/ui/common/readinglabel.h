@@ -2,6 +2,8 @@
 // the very pixels QLabel's own painting gives, and falls back to QLabel where it cannot.
 #pragma once
 
+#include "tabularnumbers.h"
+
 #include <QColor>
 #include <QHash>
 #include <QImage>
@@ -68,7 +70,7 @@ private:
     // wide, nothing kerned): places learnt per pattern, glyphs per character.
     bool m_tabular = false;
     QHash<QString, QVector<PlacedGlyph>> m_patternPlaces;
-    QHash<QChar, quint32> m_characterGlyphs;
+    CharacterGlyphs m_characterGlyphs;
     QHash<GlyphKey, GlyphPicture> m_glyphs;
     int m_layoutWidth = -1;
     int m_cachedPaints = 0;

@@ -52,3 +52,37 @@ bool HasTabularNumbers(const QFont &font, const QString &key)
     known.insert(key, tabular);
     return tabular;
 }
+
+bool CharacterGlyphs::learn(const QString &text, const QList<quint32> &glyphs)
+{
+    if (!m_usable || glyphs.size() != text.size()) return false;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const auto known = m_glyphs.constFind(text[k]);
+        if (known != m_glyphs.constEnd() && *known != glyphs[k]) {
+            m_usable = false;
+            m_glyphs.clear();
+            return false;
+        }
+    }
+    for (qsizetype k = 0; k < text.size(); ++k)
+        m_glyphs.insert(text[k], glyphs[k]);
+    return true;
+}
+
+QList<quint32> CharacterGlyphs::glyphsOf(const QString &text) const
+{
+    if (!m_usable) return {};
+    QList<quint32> glyphs(text.size());
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const auto known = m_glyphs.constFind(text[k]);
+        if (known == m_glyphs.constEnd()) return {};
+        glyphs[k] = *known;
+    }
+    return glyphs;
+}
+
+void CharacterGlyphs::clear()
+{
+    m_glyphs.clear();
+    m_usable = true;
+}

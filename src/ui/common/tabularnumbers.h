@@ -2,6 +2,8 @@
 // one pattern puts each character at the same place, so what is known of one holds for all.
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 
 class QFont;
@@ -18,3 +20,21 @@ bool IsNumberText(const QString &text);
 bool HasTabularNumbers(const QFont &font);
 // The same, for a caller that has the font's key at hand already.
 bool HasTabularNumbers(const QFont &font, const QString &fontKey);
+
+// The glyph each number character was laid out as in one font, learnt from whole layouts with
+// one glyph per character. A font that lays a character out as two different glyphs shapes it
+// by its neighbours: numbers in it are not put together from parts any more.
+class CharacterGlyphs
+{
+public:
+    // Learns a layout's glyphs; false when one disagrees with what was learnt before.
+    bool learn(const QString &text, const QList<quint32> &glyphs);
+    // The glyphs of the text; empty while a character is not known or the font shapes.
+    QList<quint32> glyphsOf(const QString &text) const;
+    bool usable() const { return m_usable; }
+    void clear();
+
+private:
+    QHash<QChar, quint32> m_glyphs;
+    bool m_usable = true;
+};

@@ -2,6 +2,7 @@
 // show; what it cannot copy (a text too wide, words) it leaves to QLabel.
 #include "ui/common/labeltable.h"
 #include "ui/common/numberlabel.h"
+#include "ui/common/tabularnumbers.h"
 #include "ui/common/uifonts.h"
 
 #include <QtTest>
@@ -71,6 +72,24 @@ private Q_SLOTS:
             QVERIFY(number->glyphPaints() >= texts.size());
         else
             QVERIFY(number->fallbackPaints() >= 3);
+    }
+
+    // Numbers are put together from the glyphs their characters were laid out as, until a
+    // character shows up as another glyph: then the font shapes, and nothing is put together.
+    void characterGlyphsStopWhereTheFontShapes()
+    {
+        CharacterGlyphs glyphs;
+        QVERIFY(glyphs.learn(QStringLiteral("12"), {5, 6}));
+        QCOMPARE(glyphs.glyphsOf(QStringLiteral("211")), (QList<quint32>{6, 5, 5}));
+        QVERIFY(glyphs.glyphsOf(QStringLiteral("13")).isEmpty()); // 3 not seen yet
+        QVERIFY(!glyphs.learn(QStringLiteral("1"), {5, 7}));      // not one glyph each
+        QVERIFY(glyphs.usable());
+        QVERIFY(!glyphs.learn(QStringLiteral("21"), {6, 9}));
+        QVERIFY(!glyphs.usable());
+        QVERIFY(glyphs.glyphsOf(QStringLiteral("12")).isEmpty());
+        glyphs.clear(); // another font
+        QVERIFY(glyphs.learn(QStringLiteral("21"), {6, 9}));
+        QCOMPARE(glyphs.glyphsOf(QStringLiteral("1")), (QList<quint32>{9}));
     }
 };
 
