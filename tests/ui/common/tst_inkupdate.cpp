@@ -4,6 +4,7 @@
 #include "paintcounter.h"
 #include "ui/common/inkupdate.h"
 #include "ui/common/labeltable.h"
+#include "ui/common/numberlabel.h"
 #include "ui/common/uifonts.h"
 
 #include <QPainter>
@@ -111,19 +112,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QStringList>("texts"); // set one after the other
-        QTest::newRow("left-aligned caption") << "caption" << QStringList{"T1", "T1/T2", "", "W"};
-        QTest::newRow("count") << "count" << QStringList{"9", "10", "99", "100", "49999", "1"};
+        QTest::addColumn<bool>("glyphCount");   // the count a NumberLabel, as the table's is
+        const QStringList byOne{"10", "11", "19", "20", "21", "98"};
+        QTest::newRow("left-aligned caption")
+            << "caption" << QStringList{"T1", "T1/T2", "", "W"} << false;
+        QTest::newRow("count") << "count" << QStringList{"9", "10", "99", "100", "49999", "1"}
+                               << false;
         // Numbers that keep their pattern repaint only the characters that changed.
-        QTest::newRow("count by one") << "count" << QStringList{"10", "11", "19", "20", "21", "98"};
+        QTest::newRow("count by one") << "count" << byOne << false;
+        QTest::newRow("count by one, drawn from glyphs") << "count" << byOne << true;
         QTest::newRow("reading by a digit")
-            << "big" << QStringList{"63.1", "63.2", "64.2", "64.9", "74.1", "-7.1", "-8.0", "1.0"};
+            << "big" << QStringList{"63.1", "63.2", "64.2", "64.9", "74.1", "-7.1", "-8.0", "1.0"}
+            << false;
         QTest::newRow("second reading by a digit")
-            << "small" << QStringList{"0.000", "0.001", "0.011", "1.111", "8.888", "8.188"};
+            << "small" << QStringList{"0.000", "0.001", "0.011", "1.111", "8.888", "8.188"}
+            << false;
     }
     void leavesTheScreenAsAFullRepaint()
     {
         QFETCH(QString, label);
         QFETCH(QStringList, texts);
+        QFETCH(bool, glyphCount);
         const auto shown = [](QWidget &window) {
             return window.screen()
                 ->grabWindow(window.winId())
@@ -132,16 +141,18 @@ private Q_SLOTS:
         };
         // The reading under test alone: a glyph picture one reading's font makes may differ a
         // level from the one another size made before, which is not what is tested here.
-        const auto build = [&label](Backdrop &window) {
+        const auto build = [&label, glyphCount](Backdrop &window) {
             for (LabelSpec entry : {kBig, kSmall, kCaption, kCount}) {
                 const QString name = QString::fromLatin1(entry.name);
                 entry.bigReading = name == QLatin1String("big") || name == QLatin1String("small");
+                entry.number = glyphCount && name == QLatin1String("count");
                 if (!entry.bigReading || name == label) MakeLabel(&window, entry);
             }
         };
         Backdrop window;
         build(window);
         auto *changing = window.findChild<QLabel *>(label);
+        QCOMPARE(qobject_cast<NumberLabel *>(changing) != nullptr, glyphCount);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         for (const QString &text : texts) {
