@@ -2,10 +2,13 @@
 
 #include "tabularnumbers.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <QCache>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLineEdit>
 #include <QList>
 #include <QStyle>
 
@@ -151,4 +154,32 @@ void SetTextInInk(QLabel *label, const QString &text)
     // A reading that moves by a digit repaints that digit, not the whole number.
     const std::optional<QRect> changed = ChangedNumberInk(label, old, text);
     label->update(changed ? *changed : TextInkRect(label, old).united(TextInkRect(label, text)));
+}
+
+void SetBoxTextInInk(QLineEdit *box, const QString &text)
+{
+    const QString old = box->text();
+    if (old == text) return;
+    // The text stands left in the box, after the frame, the text margins and the box's own
+    // margin of two pixels; a bound past all of them (the style's frame is at most a few
+    // pixels) keeps the strip safe without asking the style.
+    constexpr int kTextStartsBefore = 8;
+    const QFontMetricsF metrics(box->font());
+    const int textLeft = box->textMargins().left() + kTextStartsBefore;
+    const qreal widest = std::max(metrics.horizontalAdvance(old), metrics.horizontalAdvance(text));
+    const int right = textLeft + int(std::ceil(widest)) + kInkMargin + 1;
+    const bool simple = box->isVisible() && !box->hasFocus() && !old.isEmpty() && !text.isEmpty() &&
+                        box->echoMode() == QLineEdit::Normal &&
+                        (box->alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignLeft &&
+                        box->layoutDirection() == Qt::LeftToRight && !text.isRightToLeft() &&
+                        !old.isRightToLeft() && right + kTextStartsBefore < box->width();
+    if (!simple) {
+        box->setText(text);
+        return;
+    }
+    const bool held = box->testAttribute(Qt::WA_UpdatesDisabled);
+    box->setAttribute(Qt::WA_UpdatesDisabled, true);
+    box->setText(text);
+    box->setAttribute(Qt::WA_UpdatesDisabled, held);
+    if (!held) box->update(QRect(0, 0, right, box->height()));
 }

@@ -4,6 +4,7 @@
 #include <QRect>
 
 class QLabel;
+class QLineEdit;
 class QString;
 
 // The pixels a label's plain text can touch where the label draws it: the glyphs' ink box with a
@@ -15,3 +16,9 @@ QRect TextInkRect(const QLabel *label, const QString &text);
 // the old and the new text's ink only. A label with a frame, a margin, an indent, word wrap or
 // rich text, or one that fills its background, takes the plain setText.
 void SetTextInInk(QLabel *label, const QString &text);
+
+// The same for a text box that shows a value nobody is typing in: QLineEdit::setText repaints
+// the whole box, frame and all, though only the strip the text stands in changes. A box that has
+// the focus, is empty before or after, is not left-aligned or whose text would scroll takes the
+// plain setText.
+void SetBoxTextInInk(QLineEdit *box, const QString &text);

@@ -419,8 +419,8 @@ void ShowForm::showLiveReading(const PanelView &view)
         SetTextInInk(d.secondUnit, *view.unitSign);
     }
     SetTextInInk(d.reading, view.mainText);
-    if (view.minText) m_textMin->setText(*view.minText);
-    if (view.maxText) m_textMax->setText(*view.maxText);
+    if (view.minText) SetBoxTextInInk(m_textMin, *view.minText);
+    if (view.maxText) SetBoxTextInInk(m_textMax, *view.maxText);
     d.mem->setVisible(view.mem);
     d.second->setVisible(view.indicators.second);
     d.secondUnit->setVisible(view.indicators.second);

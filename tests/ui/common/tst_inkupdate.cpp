@@ -7,6 +7,7 @@
 #include "ui/common/numberlabel.h"
 #include "ui/common/uifonts.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QtTest>
@@ -161,6 +162,57 @@ private Q_SLOTS:
             Backdrop reference;
             build(reference);
             reference.findChild<QLabel *>(label)->setText(text);
+            reference.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&reference));
+            QTRY_COMPARE(shown(window), shown(reference));
+        }
+    }
+
+    // A value box repaints only the strip its text stands in; the screen must still equal a
+    // box that painted the new text whole, frame and all.
+    void boxLeavesTheScreenAsAFullRepaint()
+    {
+        const auto build = [](Backdrop &window) {
+            auto *box = new QLineEdit(QStringLiteral("0"), &window);
+            box->setFont(MakeFont({"MS Sans Serif", 8.25}));
+            box->setGeometry(64, 40, 113, 19);
+            // A box with the focus shows a cursor and takes the plain way; the panel's boxes
+            // mostly have none.
+            box->setFocusPolicy(Qt::NoFocus);
+            return box;
+        };
+        const auto shown = [](QWidget &window) {
+            return window.screen()
+                ->grabWindow(window.winId())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        Backdrop window;
+        QLineEdit *box = build(window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        PaintCounter paints(box);
+        const QStringList texts{"45.3",
+                                "45.4",
+                                "45.9",
+                                "46.0",
+                                "99.9",
+                                "100.0",
+                                "-0.5",
+                                "OL",
+                                "-8888.8",
+                                "1.0",
+                                "12345678901234567890123",
+                                "7",
+                                "",
+                                "63.1"};
+        for (const QString &text : texts) {
+            const int before = paints.count();
+            SetBoxTextInInk(box, text);
+            QCOMPARE(box->text(), text);
+            QTRY_VERIFY(paints.count() > before);
+            Backdrop reference;
+            build(reference)->setText(text);
             reference.show();
             QVERIFY(QTest::qWaitForWindowExposed(&reference));
             QTRY_COMPARE(shown(window), shown(reference));
