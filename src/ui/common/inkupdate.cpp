@@ -104,21 +104,29 @@ std::optional<QRect> ChangedNumberInk(const QLabel *label, const QString &before
     return changed & label->rect();
 }
 
+// Sets a widget's text with the whole-widget repaint the setter asks for held back; the
+// attribute is the one setUpdatesEnabled sets, without the full repaint it adds when updates
+// come back on. False when updates were held already, so the caller repaints nothing either.
+template <typename Widget> bool SetTextHoldingRepaint(Widget *widget, const QString &text)
+{
+    const bool held = widget->testAttribute(Qt::WA_UpdatesDisabled);
+    widget->setAttribute(Qt::WA_UpdatesDisabled, true);
+    widget->setText(text);
+    widget->setAttribute(Qt::WA_UpdatesDisabled, held);
+    return !held;
+}
+
 } // namespace
 
 QRect TextInkRect(const QLabel *label, const QString &text)
 {
     if (text.isEmpty()) return {};
     const Placement at(label);
-    const QFont &font = at.font;
-    const QString &fontKey = at.fontKey;
-    const QRect room = at.room;
-    const int flags = at.flags;
     // Counts and readings change with every frame, and laying each new number out cost more than
     // the rest of its repaint. With tabular digits a number fits the box that holds its pattern
     // filled with any one digit, worked out once per pattern.
     QString pattern = NumberPattern(text);
-    if (!pattern.isNull() && !HasTabularNumbers(font, fontKey)) pattern = QString();
+    if (!pattern.isNull() && !HasTabularNumbers(at.font, at.fontKey)) pattern = QString();
     // Each text's box is needed twice, once new and once as the text it replaces: the layout
     // behind it is worth keeping for a while.
     static QCache<QString, QRect> known(256);
@@ -128,9 +136,10 @@ QRect TextInkRect(const QLabel *label, const QString &text)
     QRect box;
     if (!pattern.isNull()) {
         for (char16_t digit = u'0'; digit <= u'9'; ++digit)
-            box |= MeasureInk(font, room, flags, QString(pattern).replace(u'#', QChar(digit)));
+            box |= MeasureInk(at.font, at.room, at.flags,
+                              QString(pattern).replace(u'#', QChar(digit)));
     } else {
-        box = MeasureInk(font, room, flags, text);
+        box = MeasureInk(at.font, at.room, at.flags, text);
     }
     known.insert(key, new QRect(box));
     return box & label->rect();
@@ -144,13 +153,7 @@ void SetTextInInk(QLabel *label, const QString &text)
         return;
     }
     const QString old = label->text();
-    // The whole-label repaint setText asks for is held back; the attribute is the one
-    // setUpdatesEnabled sets, without the full repaint it adds when updates come back on.
-    const bool held = label->testAttribute(Qt::WA_UpdatesDisabled);
-    label->setAttribute(Qt::WA_UpdatesDisabled, true);
-    label->setText(text);
-    label->setAttribute(Qt::WA_UpdatesDisabled, held);
-    if (held) return;
+    if (!SetTextHoldingRepaint(label, text)) return;
     // A reading that moves by a digit repaints that digit, not the whole number.
     const std::optional<QRect> changed = ChangedNumberInk(label, old, text);
     label->update(changed ? *changed : TextInkRect(label, old).united(TextInkRect(label, text)));
@@ -177,9 +180,5 @@ void SetBoxTextInInk(QLineEdit *box, const QString &text)
         box->setText(text);
         return;
     }
-    const bool held = box->testAttribute(Qt::WA_UpdatesDisabled);
-    box->setAttribute(Qt::WA_UpdatesDisabled, true);
-    box->setText(text);
-    box->setAttribute(Qt::WA_UpdatesDisabled, held);
-    if (!held) box->update(QRect(0, 0, right, box->height()));
+    if (SetTextHoldingRepaint(box, text)) box->update(QRect(0, 0, right, box->height()));
 }

@@ -36,6 +36,13 @@ QLabel *MakeLabel(QWidget *parent, const LabelSpec &entry)
     return label;
 }
 
+bool DrawsPlainCaption(const QLabel *label)
+{
+    return label->textFormat() == Qt::PlainText && !label->wordWrap() && label->isEnabled() &&
+           !label->buddy() && label->frameShape() == QFrame::NoFrame && label->margin() == 0 &&
+           label->indent() <= 0 && !label->testAttribute(Qt::WA_StyleSheet);
+}
+
 void MakeLabels(QWidget *parent, std::span<const LabelSpec> entries)
 {
     for (const LabelSpec &entry : entries)

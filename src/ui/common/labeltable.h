@@ -25,6 +25,10 @@ struct LabelSpec
 };
 
 QLabel *MakeLabel(QWidget *parent, const LabelSpec &entry);
+// Whether the label draws its text as QLabel does for a plain caption: plain text on one line,
+// enabled, no buddy, frame, margin, indent or style sheet. Labels that draw faster their own
+// way do so only then.
+bool DrawsPlainCaption(const QLabel *label);
 void MakeLabels(QWidget *parent, std::span<const LabelSpec> entries);
 
 // The three numbers under a chart: the page start, +49 and +99.

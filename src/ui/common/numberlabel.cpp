@@ -1,5 +1,7 @@
 #include "numberlabel.h"
 
+#include "labeltable.h"
+
 #include <QEvent>
 #include <QGlyphRun>
 #include <QPainter>
@@ -41,9 +43,7 @@ void NumberLabel::paintEvent(QPaintEvent *event)
 bool NumberLabel::canPaintNumber() const
 {
     // QLabel draws such a label's text as one line from the top left of its contents.
-    if (textFormat() != Qt::PlainText || wordWrap() || !isEnabled() || buddy()) return false;
-    if (frameShape() != QFrame::NoFrame || margin() != 0 || indent() > 0) return false;
-    if (testAttribute(Qt::WA_StyleSheet) || layoutDirection() != Qt::LeftToRight) return false;
+    if (!DrawsPlainCaption(this) || layoutDirection() != Qt::LeftToRight) return false;
     if (textInteractionFlags() & ~Qt::LinksAccessibleByMouse) return false;
     return alignment() == (Qt::AlignLeft | Qt::AlignTop);
 }

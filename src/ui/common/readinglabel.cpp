@@ -1,5 +1,7 @@
 #include "readinglabel.h"
 
+#include "labeltable.h"
+
 #include <QEvent>
 #include <QGlyphRun>
 #include <QPaintEngine>
@@ -69,9 +71,7 @@ void ReadingLabel::paintEvent(QPaintEvent *event)
 
 bool ReadingLabel::canPaintCached(const QPainter &painter) const
 {
-    if (textFormat() != Qt::PlainText || wordWrap() || !isEnabled() || buddy()) return false;
-    if (frameShape() != QFrame::NoFrame || margin() != 0 || indent() > 0) return false;
-    if (testAttribute(Qt::WA_StyleSheet) || contentsRect() != rect()) return false;
+    if (!DrawsPlainCaption(this) || contentsRect() != rect()) return false;
     const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
     const Qt::Alignment vertical = alignment() & Qt::AlignVertical_Mask;
     if (vertical != Qt::AlignTop && vertical != Qt::Alignment()) return false;
