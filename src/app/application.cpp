@@ -16,7 +16,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QWindow>
 
 namespace {
 
@@ -48,18 +47,11 @@ void Application::start()
     ResetToStartupDefaults(m_state);
 
     m_main = new MainForm;
-    // The font configuration is read on the other core from the moment the window is being
-    // mapped: read earlier, it slows the window's coming up on a busy machine; read by the
-    // panels themselves, it delays their first paint.
-    m_main->winId(); // its native window now, to hear when it becomes visible
-    connect(m_main->windowHandle(), &QWindow::visibleChanged, this, [this](bool visible) {
-        if (visible) m_fontWarmup.start();
-    });
     // Mapped before the panels are built: the first paint still waits for them, so the window
-    // appears at once and shows only the finished panels.
+    // appears at once and shows only the finished panels. Nothing before this reads the font
+    // configuration: read on another thread while the window was being mapped, it held the map
+    // back by a millisecond or more, and read here it delays the first paint no more.
     m_main->show();
-    m_fontWarmup.start();  // a platform that never said the window became visible
-    m_fontWarmup.finish(); // the panels lay out text: never two readings side by side
     m_connect = new ConnectForm(&AvailableSerialDevices);
     m_show = new ShowForm(m_state);
     m_data = new DataForm(m_clock);

@@ -6,7 +6,6 @@
 #include "core/journal.h"
 #include "core/meterframe.h"
 #include "core/sharedstate.h"
-#include "fontwarmup.h"
 #include "link/meterlink.h"
 #include "ui/graph/graphform.h"
 
@@ -74,7 +73,6 @@ public:
     // The log was cleared: the journal follows it. The tool bar's "new" calls this too.
     void startJournalAfresh();
     Journal *journal() const { return m_journal.get(); }
-    const FontWarmup &fontWarmup() const { return m_fontWarmup; }
 
     SharedState &state() { return m_state; }
     MeterLink &link() { return m_link; }
@@ -115,5 +113,4 @@ private:
     QPointer<GraphForm> m_graph;
     TableCommands *m_commands = nullptr;
     std::unique_ptr<Journal> m_journal;
-    FontWarmup m_fontWarmup;
 };

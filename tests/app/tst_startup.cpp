@@ -111,8 +111,7 @@ void StartupTest::noBridgeStaysOffline()
     QCOMPARE(faces, (QList<int>{3, 4, 2, 3}));
     QVERIFY(f.panelShown("Label5"));
     QVERIFY(!f.panelShown("Label4"));
-    QCOMPARE(f.prompts.asked.size(), 0);    // no bridge is no error
-    QVERIFY(f.app->fontWarmup().started()); // read once the window is shown, not left out
+    QCOMPARE(f.prompts.asked.size(), 0); // no bridge is no error
 }
 
 void StartupTest::portThatCannotOpenSaysPortError_data()
