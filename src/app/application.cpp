@@ -15,6 +15,7 @@
 #include "ui/table/dataform.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 
 namespace {
@@ -170,6 +171,9 @@ void Application::acceptFrame(const MeterFrame &frame)
     m_data->addReading(m_state.DataCount, outcome->row);
     m_show->showLiveReading(outcome->panel);
     if (outcome->pageFollowed) refreshPageLabelsAndCharts();
+    // Painted and sent to the screen in this turn of the event loop, the table's move included,
+    // instead of a turn later: one wake-up and one round of socket writes less per frame.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 
     if (outcome->logFull) {
         for (;;) {

@@ -223,10 +223,16 @@ void DataForm::ResetTable()
     m_model->resetTable();
 }
 
+QTableView *DataForm::MSFlexGrid1() const
+{
+    return m_grid;
+}
+
 void DataForm::addReading(int count, TableRow row)
 {
     showReadingCount(count);
     m_model->insertTopRow(std::move(row));
+    m_grid->layoutNow();
 }
 
 void DataForm::showReadingCount(int count)

@@ -15,6 +15,7 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class ReadingTableModel;
+class ReadingTableView;
 
 class DataForm : public QWidget
 {
@@ -31,7 +32,7 @@ public:
 
     QLabel *Label4() const { return m_countLabel; }
     QLabel *Label1() const { return m_clockLabel; }
-    QTableView *MSFlexGrid1() const { return m_grid; }
+    QTableView *MSFlexGrid1() const;
     ReadingTableModel *model() const { return m_model; }
     QTimer *Timer1() const { return m_timer; }
     // The tool bar's buttons from left to right; each carries its key in the property "key".
@@ -62,7 +63,7 @@ private:
     const Clock &m_clock;
     QPixmap m_background;
     ReadingTableModel *m_model = nullptr;
-    QTableView *m_grid = nullptr;
+    ReadingTableView *m_grid = nullptr;
     QLabel *m_countLabel = nullptr;
     QLabel *m_clockLabel = nullptr;
     QTimer *m_timer = nullptr;

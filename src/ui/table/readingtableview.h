@@ -13,6 +13,8 @@ public:
     void setModel(QAbstractItemModel *model) override;
     void doItemsLayout() override;
     void reset() override;
+    // Lays out what changed since the last layout now rather than at the next turn of the loop.
+    void layoutNow() { executeDelayedItemsLayout(); }
 
 private:
     void noteRowsInserted(const QModelIndex &parent, int first, int last);
