@@ -169,7 +169,15 @@ void SetBoxTextInInk(QLineEdit *box, const QString &text)
     constexpr int kTextStartsBefore = 8;
     const QFontMetricsF metrics(box->font());
     const int textLeft = box->textMargins().left() + kTextStartsBefore;
-    const qreal widest = std::max(metrics.horizontalAdvance(old), metrics.horizontalAdvance(text));
+    // Measuring both texts lays each out, which cost as much as the new text itself; a text of
+    // the font's own Latin characters is never wider than its widest one times their number.
+    const auto plainLatin = [](const QString &s) {
+        return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    const qreal widest =
+        plainLatin(old) && plainLatin(text)
+            ? metrics.maxWidth() * qreal(std::max(old.size(), text.size()))
+            : std::max(metrics.horizontalAdvance(old), metrics.horizontalAdvance(text));
     const int right = textLeft + int(std::ceil(widest)) + kInkMargin + 1;
     const bool simple = box->isVisible() && !box->hasFocus() && !old.isEmpty() && !text.isEmpty() &&
                         box->echoMode() == QLineEdit::Normal &&

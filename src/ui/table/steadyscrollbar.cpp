@@ -6,6 +6,9 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+#include <algorithm>
+#include <utility>
+
 SteadyScrollBar::Look SteadyScrollBar::look() const
 {
     QStyleOptionSlider option;
@@ -19,10 +22,52 @@ SteadyScrollBar::Look SteadyScrollBar::look() const
     return now;
 }
 
+std::optional<QRect> SteadyScrollBar::movedEndStrip(const Look &before, const Look &after) const
+{
+    if (before.enabled != after.enabled || before.atMinimum != after.atMinimum ||
+        before.atMaximum != after.atMaximum)
+        return std::nullopt;
+    // Along the bar and across it, whatever the orientation.
+    const bool vertical = orientation() == Qt::Vertical;
+    const auto start = [vertical](const QRect &r) { return vertical ? r.top() : r.left(); };
+    const auto end = [vertical](const QRect &r) { return vertical ? r.bottom() : r.right(); };
+    const auto across = [vertical](const QRect &r) {
+        return vertical ? std::pair(r.left(), r.width()) : std::pair(r.top(), r.height());
+    };
+    if (across(before.slider) != across(after.slider)) return std::nullopt;
+    int from = 0;
+    int to = 0;
+    if (start(before.slider) == start(after.slider)) {
+        from = std::min(end(before.slider), end(after.slider));
+        to = std::max(end(before.slider), end(after.slider));
+    } else if (end(before.slider) == end(after.slider)) {
+        from = std::min(start(before.slider), start(after.slider));
+        to = std::max(start(before.slider), start(after.slider));
+    } else {
+        return std::nullopt;
+    }
+    // The style draws the slider's edge lines a pixel or two inside and outside its rect.
+    constexpr int kEdge = 4;
+    from -= kEdge;
+    to += kEdge;
+    return vertical ? QRect(0, from, width(), to - from + 1)
+                    : QRect(from, 0, to - from + 1, height());
+}
+
 void SteadyScrollBar::sliderChange(SliderChange change)
 {
-    // A new range that leaves the slider and the arrows as they were needs no paint.
-    if (change == SliderRangeChange && m_hasPainted && isVisible() && look() == m_painted) return;
+    if (change != SliderRangeChange || !m_hasPainted || !isVisible()) {
+        QScrollBar::sliderChange(change);
+        return;
+    }
+    // A new range that leaves the slider and the arrows as they were needs no paint; one that
+    // only moves an end of the slider (a log growing at the top shortens it) needs that strip.
+    const Look now = look();
+    if (now == m_painted) return;
+    if (const std::optional<QRect> strip = movedEndStrip(m_painted, now)) {
+        update(*strip);
+        return;
+    }
     QScrollBar::sliderChange(change);
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QRect>
+
+#include <optional>
 #include <QScrollBar>
 
 class SteadyScrollBar : public QScrollBar
@@ -26,6 +28,8 @@ private:
         bool operator==(const Look &) const = default;
     };
     Look look() const;
+    // The strip that changes when only one end of the slider moved, if that is all that did.
+    std::optional<QRect> movedEndStrip(const Look &before, const Look &after) const;
 
     Look m_painted; // as last painted
     bool m_hasPainted = false;

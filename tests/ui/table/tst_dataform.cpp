@@ -475,8 +475,45 @@ private Q_SLOTS:
             bar->setValue(value);
             bar->setEnabled(enabled);
         }
-        plain.grab().toImage().save("/tmp/sb_b.png");
         QCOMPARE(steady.grab().toImage(), plain.grab().toImage());
+    }
+
+    // A growing range shortens the slider a little at a time; only the strip around its moving
+    // end is painted again, and the screen must still show what a whole paint shows.
+    void scrollBarShorteningByStripsMatchesWholePaint_data()
+    {
+        QTest::addColumn<Qt::Orientation>("orientation");
+        QTest::addColumn<int>("value");
+        QTest::newRow("vertical, at the top") << Qt::Vertical << 0;
+        QTest::newRow("vertical, in the middle") << Qt::Vertical << 30;
+        QTest::newRow("horizontal, at the start") << Qt::Horizontal << 0;
+    }
+    void scrollBarShorteningByStripsMatchesWholePaint()
+    {
+        QFETCH(Qt::Orientation, orientation);
+        QFETCH(int, value);
+        SteadyScrollBar bar(orientation);
+        bar.resize(orientation == Qt::Vertical ? QSize(17, 470) : QSize(470, 17));
+        bar.setPageStep(26);
+        bar.setRange(0, 40);
+        bar.setValue(value);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        const auto onScreen = [&] {
+            return bar.screen()
+                ->grabWindow(bar.winId())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const auto whole = [&] {
+            return bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        QTRY_COMPARE(onScreen(), whole());
+        for (int maximum = 41; maximum < 700; maximum += maximum < 200 ? 1 : 37) {
+            bar.setRange(0, maximum);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            QCOMPARE(onScreen(), whole());
+        }
     }
 
     void clockTicks()
