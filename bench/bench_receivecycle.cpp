@@ -183,9 +183,17 @@ int main(int argc, char *argv[])
             }
             for (int i = 0; i < p.frames; ++i) {
                 const MeterFrame frame = RampFrame(static_cast<quint64>(app.state().DataCount));
+                // The frame's own paints run inside acceptFrame: they count as paint, not as
+                // decoding.
+                qint64 paintedBefore = 0;
+                for (int m = 0; m < kMeters; ++m)
+                    paintedBefore += meterNs(m);
                 clock.start();
                 app.acceptFrame(frame);
-                r.acceptNs += clock.nsecsElapsed();
+                qint64 paintedInside = -paintedBefore;
+                for (int m = 0; m < kMeters; ++m)
+                    paintedInside += meterNs(m);
+                r.acceptNs += clock.nsecsElapsed() - paintedInside;
                 QCoreApplication::processEvents();
                 r.samples.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
             }

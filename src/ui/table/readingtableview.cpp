@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <utility>
 
@@ -65,9 +66,13 @@ void ReadingTableView::doItemsLayout()
     QScrollBar *bar = verticalScrollBar();
     const bool onlyRangeGrows = header->isHidden() && bar->isVisible() && bar->minimum() == 0 &&
                                 bar->maximum() > 0 && header->count() > bar->pageStep();
-    if (onlyRangeGrows)
+    if (onlyRangeGrows) {
+        // The scroll area answers every new range with a queued pass that shows or hides the
+        // bars and lays them out again: one more turn of the event loop per reading, for a bar
+        // that stays shown.
+        const QSignalBlocker quiet(bar);
         bar->setMaximum(header->count() - bar->pageStep());
-    else
+    } else
         updateGeometries();
     viewport()->scroll(0, shift);
 }
