@@ -12,7 +12,10 @@ QString FormatTenths(double value, const QLocale &locale)
     const int decimal = static_cast<int>(tenths - whole * 10.0);
     QString text;
     if (negative) text += QLatin1Char('-');
-    if (whole > 0) text += QString::number(whole, 'f', 0);
+    // Whole numbers this size print alike as integers, which skips the floating-point formatter.
+    if (whole > 0)
+        text += whole < 9.0e15 ? QString::number(static_cast<qint64>(whole))
+                               : QString::number(whole, 'f', 0);
     text += locale.decimalPoint();
     text += QString::number(decimal);
     return text;
