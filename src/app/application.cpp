@@ -49,9 +49,10 @@ void Application::start()
 
     m_main = new MainForm;
     // Mapped before the panels are built: the first paint still waits for them, so the window
-    // appears at once and shows only the finished panels. Nothing before this reads the font
-    // configuration: read on another thread while the window was being mapped, it held the map
-    // back by a millisecond or more, and read here it delays the first paint no more.
+    // appears at once and shows only the finished panels. The panels read the font
+    // configuration when they first lay out text, after the map request: read on a second
+    // thread while the window was being mapped, it held the map back by a millisecond or more
+    // and brought the first paint no sooner.
     m_main->show();
     m_connect = new ConnectForm(&AvailableSerialDevices);
     m_show = new ShowForm(m_state);
