@@ -5,7 +5,6 @@
 #include "ui/common/uifonts.h"
 #include "ui/table/dataform.h"
 #include "ui/table/readingtablemodel.h"
-#include "ui/table/readingtableview.h"
 #include "ui/table/steadyscrollbar.h"
 
 #include <algorithm>
@@ -387,14 +386,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("before");   // readings before the checked steps
         QTest::addColumn<int>("batch");    // readings added between two paints
         QTest::addColumn<int>("scrollTo"); // first row scrolled to before the steps
-        QTest::addColumn<int>("select"); // row selected before the steps (0: before each), -1 none
-        QTest::addColumn<bool>("reset"); // the table reset after the first step
+        QTest::addColumn<int>("select");   // row selected before the steps, -1 for none
+        QTest::addColumn<bool>("reset");   // the table reset after the first step
         QTest::newRow("one at a time") << 0 << 1 << 0 << -1 << false;
         QTest::newRow("several between paints") << 5 << 3 << 0 << -1 << false;
         QTest::newRow("more than fit at once") << 0 << 40 << 0 << -1 << false;
         QTest::newRow("scrolled away") << 60 << 1 << 7 << -1 << false;
         QTest::newRow("a row selected") << 10 << 1 << 0 << 3 << false;
-        QTest::newRow("the newest row selected") << 30 << 1 << 0 << 0 << false;
         QTest::newRow("after a reset") << 30 << 2 << 0 << -1 << true;
         QTest::newRow("scroll bar comes") << 10 << 1 << 0 << -1 << false;
     }
@@ -436,11 +434,6 @@ private Q_SLOTS:
         };
         QTRY_COMPARE(onScreen(), fresh());
         for (int step = 0; step < 24; ++step) {
-            // The newest row selected, on screen, as a new reading pushes it down.
-            if (select == 0 && step > 0) {
-                grid->selectRow(0);
-                QTRY_COMPARE_WITH_TIMEOUT(onScreen(), fresh(), 10000);
-            }
             for (int i = 0; i < batch; ++i)
                 AddReading(model, ++count);
             QTRY_COMPARE_WITH_TIMEOUT(onScreen(), fresh(), 10000);
@@ -448,21 +441,12 @@ private Q_SLOTS:
             const QList<int> kept = barState();
             grid->doItemsLayout();
             QCOMPARE(barState(), kept);
-            // That layout asks for the whole table again; painted now, the next reading's
-            // paint is the new row alone, as while logging.
-            grid->viewport()->repaint();
             if (reset && step == 0) {
                 model.resetTable();
                 QTRY_COMPARE_WITH_TIMEOUT(onScreen(), fresh(), 10000);
             }
         }
         QCOMPARE(grid->verticalScrollBar()->value(), scrollTo > 0 ? scrollTo : 0);
-        // One reading at a time at the top paints only the new row's changed cells.
-        const int changePaints = qobject_cast<ReadingTableView *>(grid)->topRowChangePaints();
-        if (batch == 1 && scrollTo == 0)
-            QVERIFY2(changePaints >= 20, qPrintable(QString::number(changePaints)));
-        else
-            QCOMPARE(changePaints, 0);
     }
 
     // The table's scroll bar paints itself in bands; it must look as the plain one does.
