@@ -42,9 +42,11 @@ QString ShortDateText(const QDate &date, const QLocale &locale)
     return locale.toString(date, QLocale::ShortFormat);
 }
 
-QString LongTimeText(const QTime &time, const QLocale &locale)
+namespace {
+
+// The locale's long time format without its time zone ("t"): the clock texts carry none.
+QString LongTimeFormat(const QLocale &locale)
 {
-    // The locale's long format names the time zone ("t"); the clock texts carry none.
     const QString longFormat = locale.timeFormat(QLocale::LongFormat);
     QString format;
     bool quoted = false;
@@ -53,8 +55,25 @@ QString LongTimeText(const QTime &time, const QLocale &locale)
         if (c == QLatin1Char('t') && !quoted) continue;
         format += c;
     }
-    format = format.trimmed();
-    return locale.toString(time, format);
+    return format.trimmed();
+}
+
+// Whether a time format shows anything finer than whole seconds.
+bool ShowsMilliseconds(const QString &format)
+{
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        if (c == QLatin1Char('z') && !quoted) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString LongTimeText(const QTime &time, const QLocale &locale)
+{
+    return locale.toString(time, LongTimeFormat(locale));
 }
 
 QString DateTimeText(const QDateTime &when, const QLocale &locale)
@@ -65,8 +84,39 @@ QString DateTimeText(const QDateTime &when, const QLocale &locale)
 
 QString RecordTimeText(const QDateTime &when, const QLocale &locale)
 {
-    return ShortDateText(when.date(), locale) + QLatin1Char('\\') +
-           LongTimeText(when.time(), locale);
+    // Readings come 53 times a second and their time text changes once a second: formatting it
+    // anew for each cost as much as decoding the frame. Records of one second share the text.
+    struct Last
+    {
+        bool known = false;
+        QLocale locale;
+        QString format;
+        bool wholeSeconds = false;
+        QDate date;
+        int second = -1;
+        QString text;
+    };
+    static thread_local Last last;
+    if (!last.known || !(last.locale == locale)) {
+        last.known = true;
+        last.locale = locale;
+        last.format = LongTimeFormat(locale);
+        last.wholeSeconds = !ShowsMilliseconds(last.format);
+        last.second = -1;
+    }
+    const QDate date = when.date();
+    const QTime time = when.time();
+    const int second = time.isValid() ? time.msecsSinceStartOfDay() / 1000 : -1;
+    if (last.wholeSeconds && second >= 0 && second == last.second && date == last.date)
+        return last.text;
+    QString text =
+        ShortDateText(date, locale) + QLatin1Char('\\') + locale.toString(time, last.format);
+    if (last.wholeSeconds && second >= 0) {
+        last.date = date;
+        last.second = second;
+        last.text = text;
+    }
+    return text;
 }
 
 int RoundHalfEven(double value)

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void texts_data();
     void texts();
     void dateAndTimeTexts();
+    void recordTimeTextFollowsEachSecondDateAndLocale();
     void systemClockShowsLocalTime_data();
     void systemClockShowsLocalTime();
 };
@@ -77,6 +78,27 @@ void TextsTest::dateAndTimeTexts()
     }
     QCOMPARE(ShortDateText(when.date(), kGerman), QStringLiteral("07.03.26"));
     QCOMPARE(LongTimeText(when.time(), kGerman), QStringLiteral("14:05:09"));
+}
+
+void TextsTest::recordTimeTextFollowsEachSecondDateAndLocale()
+{
+    // Consecutive readings: within one second, over a second's edge, the same second of the
+    // next day, over midnight, the same moment in another locale and back.
+    const QDateTime start(QDate(2026, 3, 7), QTime(23, 59, 58, 900));
+    const QList<std::pair<QDateTime, QLocale>> readings{
+        {start, kC},
+        {start.addMSecs(50), kC},
+        {start.addMSecs(99), kC},
+        {start.addMSecs(100), kC},
+        {start.addDays(1).addMSecs(100), kC},
+        {start.addMSecs(1100), kC},
+        {start.addMSecs(1100), kGerman},
+        {start.addMSecs(1100), kC},
+        {start.addMSecs(50), kGerman},
+    };
+    for (const auto &[when, locale] : readings)
+        QCOMPARE(RecordTimeText(when, locale),
+                 ShortDateText(when.date(), locale) + "\\" + LongTimeText(when.time(), locale));
 }
 
 void TextsTest::systemClockShowsLocalTime_data()
