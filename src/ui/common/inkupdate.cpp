@@ -41,20 +41,36 @@ struct Placement
     QString fontKey;
     QRect room;
     int flags = 0;
+    int dpi = 0;
     QString key;
 
-    explicit Placement(const QLabel *label)
-        : font(label->font()), fontKey(font.key()), room(label->contentsRect()),
-          flags(int(QStyle::visualAlignment(label->layoutDirection(), label->alignment())) |
-                Qt::TextSingleLine)
+    Placement(const QFont &labelFont, const QRect &labelRoom, int labelFlags, int labelDpi)
+        : font(labelFont), fontKey(font.key()), room(labelRoom), flags(labelFlags), dpi(labelDpi)
     {
         key = fontKey + QLatin1Char('|') + QString::number(room.width()) + QLatin1Char('x') +
               QString::number(room.height()) + QLatin1Char('+') + QString::number(room.x()) +
               QLatin1Char(',') + QString::number(room.y()) + QLatin1Char('|') +
-              QString::number(flags) + QLatin1Char('|') + QString::number(label->logicalDpiY()) +
-              QLatin1Char('|');
+              QString::number(flags) + QLatin1Char('|') + QString::number(dpi) + QLatin1Char('|');
     }
 };
+
+// A label's placement. Naming the whole font for the key cost more than the rest of a count's
+// update, so the few placements in use are kept and found again by comparing their parts.
+Placement PlacementOf(const QLabel *label)
+{
+    static QList<Placement> known;
+    const QFont font = label->font();
+    const QRect room = label->contentsRect();
+    const int flags = int(QStyle::visualAlignment(label->layoutDirection(), label->alignment())) |
+                      Qt::TextSingleLine;
+    const int dpi = label->logicalDpiY();
+    for (const Placement &at : std::as_const(known))
+        if (at.room == room && at.flags == flags && at.dpi == dpi && at.font == font) return at;
+    constexpr qsizetype kMostKept = 32;
+    if (known.size() >= kMostKept) known.removeFirst();
+    known.append(Placement(font, room, flags, dpi));
+    return known.constLast();
+}
 
 // Per character of a number pattern, the box its ink can reach whatever digit stands there.
 QList<QRect> CharacterInk(const Placement &at, const QString &pattern)
@@ -95,7 +111,7 @@ std::optional<QRect> ChangedNumberInk(const QLabel *label, const QString &before
     if (before.size() != after.size() || before.isEmpty()) return std::nullopt;
     const QString pattern = NumberPattern(after);
     if (pattern.isNull() || NumberPattern(before) != pattern) return std::nullopt;
-    const Placement at(label);
+    const Placement at = PlacementOf(label);
     if (!HasTabularNumbers(at.font, at.fontKey)) return std::nullopt;
     const QList<QRect> boxes = CharacterInk(at, pattern);
     QRect changed;
@@ -121,7 +137,7 @@ template <typename Widget> bool SetTextHoldingRepaint(Widget *widget, const QStr
 QRect TextInkRect(const QLabel *label, const QString &text)
 {
     if (text.isEmpty()) return {};
-    const Placement at(label);
+    const Placement at = PlacementOf(label);
     // Counts and readings change with every frame, and laying each new number out cost more than
     // the rest of its repaint. With tabular digits a number fits the box that holds its pattern
     // filled with any one digit, worked out once per pattern.
