@@ -5,6 +5,8 @@
 #include <QCache>
 #include <QFont>
 #include <QHash>
+#include <QPointF>
+#include <QRawFont>
 #include <QStaticText>
 #include <QStyledItemDelegate>
 
@@ -20,17 +22,23 @@ public:
 private:
     struct Character
     {
-        QStaticText layout;
+        quint32 glyph = 0;
+        QPointF place; // the glyph's position in the character laid out alone
         qreal advance = 0;
+        int height = 0; // of the character laid out alone, rounded up
     };
-    // A number character by character, each at the advances of those before it; false when the
-    // text is not a number or the font's figures are not tabular.
+    // A number as one run of glyphs, each character at the advances of those before it; false
+    // when the text is not a number, the font's figures are not tabular or a character is not
+    // one glyph of the font itself.
     bool drawNumber(QPainter *painter, const QFont &font, QPointF topLeft, qreal roomHeight,
                     const QString &text) const;
+    const Character *characterOf(QChar c, const QFont &font) const;
 
     mutable QCache<QString, QStaticText> m_layouts{4096};
     mutable QFont m_numberFont;
     mutable bool m_numberFontKnown = false;
     mutable bool m_numberFontTabular = false;
+    mutable QRawFont m_rawFont;                      // of m_numberFont's number characters
     mutable QHash<char16_t, Character> m_characters; // laid out in m_numberFont
+    mutable QHash<char16_t, bool> m_notGlyphs;       // characters a run cannot draw
 };

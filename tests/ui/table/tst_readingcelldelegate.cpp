@@ -1,5 +1,5 @@
-// The table's cells: a number drawn a character at a time comes out exactly as the same number
-// laid out whole, in the table's own font and in others, selected or not.
+// The table's cells: a number drawn from glyphs learnt a character at a time comes out exactly
+// as the same number laid out whole, in the table's own font and in others, selected or not.
 #include "ui/common/tabularnumbers.h"
 #include "ui/common/uifonts.h"
 #include "ui/table/readingcelldelegate.h"
