@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace {
 
@@ -132,6 +133,22 @@ template <typename Widget> bool SetTextHoldingRepaint(Widget *widget, const QStr
     return !held;
 }
 
+// The contents room a line edit clips its text to, before its text margins: the style's, for
+// the option QLineEdit gives its style.
+QRect BoxTextRoom(const QLineEdit *box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->contentsRect();
+    option.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (box->isReadOnly()) option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    return box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+}
+
 } // namespace
 
 QRect TextInkRect(const QLabel *label, const QString &text)
@@ -190,10 +207,10 @@ void SetBoxTextInInk(QLineEdit *box, const QString &text)
     const auto plainLatin = [](const QString &s) {
         return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; });
     };
+    const bool latin = plainLatin(old) && plainLatin(text);
     const qreal widest =
-        plainLatin(old) && plainLatin(text)
-            ? metrics.maxWidth() * qreal(std::max(old.size(), text.size()))
-            : std::max(metrics.horizontalAdvance(old), metrics.horizontalAdvance(text));
+        latin ? metrics.maxWidth() * qreal(std::max(old.size(), text.size()))
+              : std::max(metrics.horizontalAdvance(old), metrics.horizontalAdvance(text));
     const int right = textLeft + int(std::ceil(widest)) + kInkMargin + 1;
     const bool simple = box->isVisible() && !box->hasFocus() && !old.isEmpty() && !text.isEmpty() &&
                         box->echoMode() == QLineEdit::Normal &&
@@ -204,5 +221,13 @@ void SetBoxTextInInk(QLineEdit *box, const QString &text)
         box->setText(text);
         return;
     }
-    if (SetTextHoldingRepaint(box, text)) box->update(QRect(0, 0, right, box->height()));
+    // Inside the room QLineEdit clips its text to, and for Latin text in the line it centres
+    // there (a pixel more each side for antialiasing): the frame around it is left as it stands.
+    QRect room = BoxTextRoom(box);
+    if (latin && (box->alignment() & Qt::AlignVertical_Mask) == Qt::AlignVCenter) {
+        const int line = box->fontMetrics().height();
+        const int top = room.y() + (room.height() - line + 1) / 2;
+        room &= QRect(room.x(), top - 1, room.width(), line + 2);
+    }
+    if (SetTextHoldingRepaint(box, text)) box->update(QRect(0, 0, right, box->height()) & room);
 }

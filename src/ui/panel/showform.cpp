@@ -7,6 +7,7 @@
 #include "core/sharedstate.h"
 #include "ui/common/buttonartwork.h"
 #include "ui/common/chartview.h"
+#include "ui/common/clipawareframestyle.h"
 #include "ui/common/fullscalecombo.h"
 #include "ui/common/inkupdate.h"
 #include "ui/common/labeltable.h"
@@ -260,6 +261,11 @@ void ShowForm::buildMinMaxRow()
     };
     m_textMin = makeBox("TextMIN", 64);
     m_textMax = makeBox("TextMAX", 216);
+    // Made after the boxes, so it outlives them.
+    if (QStyle *style = ClipAwareFrameStyle::forApplicationStyle(this)) {
+        m_textMin->setStyle(style);
+        m_textMax->setStyle(style);
+    }
 
     auto makeButton = [this](const char *name, int left, const char *text) {
         auto *button = new QPushButton(QString::fromLatin1(text), this);

@@ -2,6 +2,7 @@
 // text touches, the screen ends up as if the whole label had been painted again, and the
 // labels it overlaps are not painted.
 #include "paintcounter.h"
+#include "ui/common/clipawareframestyle.h"
 #include "ui/common/inkupdate.h"
 #include "ui/common/labeltable.h"
 #include "ui/common/numberlabel.h"
@@ -172,13 +173,16 @@ private Q_SLOTS:
     // box that painted the new text whole, frame and all.
     void boxLeavesTheScreenAsAFullRepaint()
     {
-        const auto build = [](Backdrop &window) {
+        // The box under test in the panel's style, which leaves the frame undrawn when the
+        // repaint misses it; the reference in the application's own.
+        const auto build = [](Backdrop &window, QStyle *style = nullptr) {
             auto *box = new QLineEdit(QStringLiteral("0"), &window);
             box->setFont(MakeFont({"MS Sans Serif", 8.25}));
             box->setGeometry(64, 40, 113, 19);
             // A box with the focus shows a cursor and takes the plain way; the panel's boxes
             // mostly have none.
             box->setFocusPolicy(Qt::NoFocus);
+            if (style) box->setStyle(style);
             return box;
         };
         const auto shown = [](QWidget &window) {
@@ -188,7 +192,9 @@ private Q_SLOTS:
                 .convertToFormat(QImage::Format_RGB32);
         };
         Backdrop window;
-        QLineEdit *box = build(window);
+        ClipAwareFrameStyle *style = ClipAwareFrameStyle::forApplicationStyle(&window);
+        QVERIFY(style);
+        QLineEdit *box = build(window, style);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         PaintCounter paints(box);
@@ -205,6 +211,8 @@ private Q_SLOTS:
                                 "12345678901234567890123",
                                 "7",
                                 "",
+                                "63.1",
+                                "(gjy|)", // reaching up and down as far as the line goes
                                 "63.1"};
         for (const QString &text : texts) {
             const int before = paints.count();
@@ -217,6 +225,9 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(&reference));
             QTRY_COMPARE(shown(window), shown(reference));
         }
+        // Most texts kept to the room inside the frame, so the frame was left as it stood.
+        QVERIFY2(style->framesSpared() > texts.size() / 2,
+                 qPrintable(QString::number(style->framesSpared())));
     }
 
     void leavesOverlappedNeighboursAlone()
