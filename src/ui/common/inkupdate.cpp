@@ -223,7 +223,7 @@ void SetBoxTextInInk(QLineEdit *box, const QString &text)
     }
     // Inside the room QLineEdit clips its text to, and for Latin text in the line it centres
     // there (a pixel more each side for antialiasing): the frame around it is left as it stands.
-    QRect room = BoxTextRoom(box);
+    QRect room = BoxTextRoom(box).marginsRemoved(box->textMargins());
     if (latin && (box->alignment() & Qt::AlignVertical_Mask) == Qt::AlignVCenter) {
         const int line = box->fontMetrics().height();
         const int top = room.y() + (room.height() - line + 1) / 2;

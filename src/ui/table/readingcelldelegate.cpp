@@ -62,7 +62,7 @@ const ReadingCellDelegate::Character *ReadingCellDelegate::characterOf(QChar c,
                           runs[0].flags() == QGlyphRun::GlyphRunFlags();
     // Every glyph of a run comes from one font: a character the font lacks comes from another.
     if (!oneGlyph || (m_rawFont.isValid() && !(runs[0].rawFont() == m_rawFont))) {
-        m_notGlyphs.insert(c.unicode(), true);
+        m_notGlyphs.insert(c.unicode());
         return nullptr;
     }
     m_rawFont = runs[0].rawFont();

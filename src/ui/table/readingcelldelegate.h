@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPointF>
 #include <QRawFont>
+#include <QSet>
 #include <QStaticText>
 #include <QStyledItemDelegate>
 
@@ -40,5 +41,5 @@ private:
     mutable bool m_numberFontTabular = false;
     mutable QRawFont m_rawFont;                      // of m_numberFont's number characters
     mutable QHash<char16_t, Character> m_characters; // laid out in m_numberFont
-    mutable QHash<char16_t, bool> m_notGlyphs;       // characters a run cannot draw
+    mutable QSet<char16_t> m_notGlyphs;              // characters a run cannot draw
 };

@@ -171,14 +171,22 @@ private Q_SLOTS:
 
     // A value box repaints only the strip its text stands in; the screen must still equal a
     // box that painted the new text whole, frame and all.
+    void boxLeavesTheScreenAsAFullRepaint_data()
+    {
+        QTest::addColumn<QMargins>("textMargins");
+        QTest::newRow("panel's box") << QMargins();
+        QTest::newRow("text margins") << QMargins(6, 5, 0, 0);
+    }
     void boxLeavesTheScreenAsAFullRepaint()
     {
+        QFETCH(QMargins, textMargins);
         // The box under test in the panel's style, which leaves the frame undrawn when the
         // repaint misses it; the reference in the application's own.
-        const auto build = [](Backdrop &window, QStyle *style = nullptr) {
+        const auto build = [&textMargins](Backdrop &window, QStyle *style = nullptr) {
             auto *box = new QLineEdit(QStringLiteral("0"), &window);
             box->setFont(MakeFont({"MS Sans Serif", 8.25}));
             box->setGeometry(64, 40, 113, 19);
+            box->setTextMargins(textMargins);
             // A box with the focus shows a cursor and takes the plain way; the panel's boxes
             // mostly have none.
             box->setFocusPolicy(Qt::NoFocus);
