@@ -7,8 +7,6 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-#include <memory>
-
 namespace {
 
 // Room around the frame's rectangle for antialiasing that spills past it.
@@ -69,13 +67,18 @@ std::optional<QRegion> ClipAwareFrameStyle::framePixels(const QStyleOption *opti
     alone.fill(Qt::transparent);
     {
         QPainter painter(&alone);
-        std::unique_ptr<QStyleOption> moved;
-        if (frameOption)
-            moved = std::make_unique<QStyleOptionFrame>(*frameOption);
-        else
-            moved = std::make_unique<QStyleOption>(*option);
-        moved->rect = QRect(QPoint(kSpill, kSpill), size);
-        QProxyStyle::drawPrimitive(PE_FrameLineEdit, moved.get(), &painter, widget);
+        // The option as it came, moved into the image; options have no virtual destructor, so
+        // each kind is copied as itself.
+        const QRect moved(QPoint(kSpill, kSpill), size);
+        if (frameOption) {
+            QStyleOptionFrame copy(*frameOption);
+            copy.rect = moved;
+            QProxyStyle::drawPrimitive(PE_FrameLineEdit, &copy, &painter, widget);
+        } else {
+            QStyleOption copy(*option);
+            copy.rect = moved;
+            QProxyStyle::drawPrimitive(PE_FrameLineEdit, &copy, &painter, widget);
+        }
     }
     QRegion pixels;
     for (int y = 0; y < alone.height(); ++y) {
