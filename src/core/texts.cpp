@@ -58,17 +58,6 @@ QString LongTimeFormat(const QLocale &locale)
     return format.trimmed();
 }
 
-// Whether a time format shows anything finer than whole seconds.
-bool ShowsMilliseconds(const QString &format)
-{
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == QLatin1Char('\'')) quoted = !quoted;
-        if (c == QLatin1Char('z') && !quoted) return true;
-    }
-    return false;
-}
-
 } // namespace
 
 QString LongTimeText(const QTime &time, const QLocale &locale)
@@ -101,7 +90,8 @@ QString RecordTimeText(const QDateTime &when, const QLocale &locale)
         last.known = true;
         last.locale = locale;
         last.format = LongTimeFormat(locale);
-        last.wholeSeconds = !ShowsMilliseconds(last.format);
+        // A "z" anywhere, quoted or not, makes the text anew each time: safe either way.
+        last.wholeSeconds = !last.format.contains(QLatin1Char('z'));
         last.second = -1;
     }
     const QDate date = when.date();
