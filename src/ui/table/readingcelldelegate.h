@@ -1,10 +1,15 @@
 // Paints the reading table's cells as plain text laid out once per distinct text: every new
 // reading shifts all rows down, and laying each visible cell out again was most of a frame's cost.
+// A cell that repeats the one below it (function, unit, the time within a second) is copied from
+// a picture of it.
 #pragma once
 
 #include <QCache>
 #include <QFont>
 #include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPainter>
 #include <QPointF>
 #include <QRawFont>
 #include <QSet>
@@ -20,7 +25,24 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 
+    // How many cells were copied from a picture rather than painted.
+    int picturesCopied() const { return m_picturesCopied; }
+
 private:
+    // The cell painted last in a column, and once it came twice, its picture.
+    struct CellPicture
+    {
+        QString text;
+        QSize size;
+        QRgb ground = 0;
+        QRgb pen = 0;
+        QImage::Format format = QImage::Format_Invalid;
+        QPainter::RenderHints hints;
+        QFont font;
+        QImage image;
+    };
+    void paintCell(QPainter *painter, const QStyleOptionViewItem &option, bool selected,
+                   const QVariant &background, const QString &text) const;
     struct Character
     {
         quint32 glyph = 0;
@@ -42,4 +64,6 @@ private:
     mutable QRawFont m_rawFont;                      // of m_numberFont's number characters
     mutable QHash<char16_t, Character> m_characters; // laid out in m_numberFont
     mutable QSet<char16_t> m_notGlyphs;              // characters a run cannot draw
+    mutable QList<CellPicture> m_pictures;           // by column
+    mutable int m_picturesCopied = 0;
 };
