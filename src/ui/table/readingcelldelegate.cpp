@@ -21,6 +21,8 @@ namespace {
 std::optional<QRgb> CellGround(const QStyleOptionViewItem &option, bool selected,
                                const QVariant &background)
 {
+    // Alternate rows get their background from the style, under the cell.
+    if (option.features & QStyleOptionViewItem::Alternate) return std::nullopt;
     QBrush brush;
     if (selected) {
         brush = option.palette.brush(QPalette::Highlight);

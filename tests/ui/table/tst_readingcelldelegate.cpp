@@ -157,6 +157,11 @@ private Q_SLOTS:
         const QImage other = painted(text + QLatin1Char('1'), 1, Qt::black);
         QCOMPARE(delegate.picturesCopied(), copied);
         QVERIFY(other != first);
+        // On alternating rows the style paints under the cell: nothing is copied there.
+        option.features |= QStyleOptionViewItem::Alternate;
+        for (int row = 0; row < 3; ++row)
+            painted(text, row, Qt::black);
+        QCOMPARE(delegate.picturesCopied(), copied);
     }
 };
 
