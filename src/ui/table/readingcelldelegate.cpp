@@ -92,6 +92,8 @@ void ReadingCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         QImage image(option.rect.size(), *format);
         image.fill(QColor::fromRgb(*ground));
         QPainter picture(&image);
+        // The very hints of the painter the picture stands in for, those it lacks turned off.
+        picture.setRenderHints(~painter->renderHints(), false);
         picture.setRenderHints(painter->renderHints());
         QStyleOptionViewItem atOrigin = option;
         atOrigin.rect.moveTo(0, 0);
