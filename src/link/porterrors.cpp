@@ -28,11 +28,16 @@ QString DeviceLabel(const PortError &error)
     return QStringLiteral("%1 (%2)").arg(error.name, error.device);
 }
 
+// The package's udev rule hands the meter's bridge to whoever sits at the computer when it is
+// plugged in; a remote session gets no such access, so the group stays the way there.
 QStringList GroupFix(const QString &group)
 {
-    return {
-        QStringLiteral("Add your user to that group with: sudo usermod -aG %1 $USER").arg(group),
-        QStringLiteral("then log out and log in again.")};
+    return {QStringLiteral("At the computer: with the vantrel package installed, unplug the meter "
+                           "and plug it in again; that gives the person at the computer access."),
+            QStringLiteral("In a remote session: add your user to that group with: "
+                           "sudo usermod -aG %1 $USER")
+                .arg(group),
+            QStringLiteral("then log out and log in again.")};
 }
 
 QStringList PermissionLines(const QString &label, const DeviceAccess &access)

@@ -32,11 +32,15 @@ QString Join(const QStringList &lines)
     return lines.join(QLatin1Char('\n'));
 }
 
+// Replugging for the person at the computer (the package's udev rule), the group for the rest.
 QStringList GroupFix(const QString &group)
 {
-    return {
-        QStringLiteral("Add your user to that group with: sudo usermod -aG %1 $USER").arg(group),
-        QStringLiteral("then log out and log in again.")};
+    return {QStringLiteral("At the computer: with the vantrel package installed, unplug the meter "
+                           "and plug it in again; that gives the person at the computer access."),
+            QStringLiteral("In a remote session: add your user to that group with: "
+                           "sudo usermod -aG %1 $USER")
+                .arg(group),
+            QStringLiteral("then log out and log in again.")};
 }
 
 QStringList BusyLines(const QString &device)
