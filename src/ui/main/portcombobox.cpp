@@ -5,8 +5,19 @@
 PortComboBox::PortComboBox(const QStringList &fixedNames, DeviceSource source, QWidget *parent)
     : QComboBox(parent), m_source(std::move(source)), m_fixedCount(int(fixedNames.size()))
 {
-    addItems(fixedNames);
-    if (m_source) addItems(m_source());
+    addEntries(fixedNames);
+    if (m_source) addEntries(m_source());
+    // A by-id device name is far wider than the box; the tooltip shows all of it.
+    connect(this, &QComboBox::currentTextChanged, this, &QWidget::setToolTip);
+    setToolTip(currentText());
+}
+
+void PortComboBox::addEntries(const QStringList &names)
+{
+    for (const QString &name : names) {
+        addItem(name);
+        setItemData(count() - 1, name, Qt::ToolTipRole);
+    }
 }
 
 void PortComboBox::setDeviceSource(DeviceSource source)
@@ -28,7 +39,7 @@ void PortComboBox::refreshDevices()
     const QSignalBlocker blocker(this);
     while (count() > m_fixedCount)
         removeItem(count() - 1);
-    addItems(devices);
+    addEntries(devices);
     setCurrentIndex(chosen.isEmpty() ? -1 : findText(chosen, Qt::MatchExactly));
     if (isEditable()) setEditText(text);
 }

@@ -1,5 +1,6 @@
 // The connection bar's port list: fixed names first, then the serial devices present at the
-// moment the list opens, so a meter plugged in after the start can be chosen.
+// moment the list opens, so a meter plugged in after the start can be chosen. The box and each
+// entry show their full name as a tooltip.
 #pragma once
 
 #include <functional>
@@ -25,6 +26,8 @@ public:
     void showPopup() override;
 
 private:
+    void addEntries(const QStringList &names);
+
     DeviceSource m_source;
     int m_fixedCount = 0;
 };
