@@ -193,6 +193,9 @@ void GraphForm::buildReadout()
     for (std::size_t i = 0; i < m_readout.size(); ++i)
         m_readout[i] = MakeLabel(area, readout[i]);
     m_plot->setReadoutBoxes(kGraphReadoutBoxes, {m_readout[0], m_readout[1], m_readout[2]});
+    // Low on the chart the data box meets the time box, high up the function box: the value
+    // is what the user points for, so it stays on top.
+    m_readout[1]->raise();
     connect(m_plot, &ChartView::readoutChanged, this, &GraphForm::showReading);
 }
 

@@ -800,6 +800,10 @@ void TestGraphForm::readout()
     QTest::mouseMove(plot, QPoint(700, 480) + border);
     QCOMPARE(box(form, "Label2")->text(), QStringLiteral("200.0/0.0K"));
     QCOMPARE(box(form, "Label2")->pos(), QPoint(502, 468));
+    // It overlaps the time box there and is seen whole, above it.
+    QLabel *data = box(form, "Label2");
+    QVERIFY(data->geometry().intersects(box(form, "Label3")->geometry()));
+    QCOMPARE(plot->grab(data->geometry().translated(border)).toImage(), data->grab().toImage());
 
     // x 3: position 0, three empty boxes that stay shown.
     QTest::mouseMove(plot, QPoint(3, 100) + border);
