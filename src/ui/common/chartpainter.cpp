@@ -1,10 +1,36 @@
 #include "chartpainter.h"
 
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 
 namespace {
+
+// Lines as thick as the scale, in whole device pixels.
+int LineWidth(qreal scale)
+{
+    return std::max(1, qRound(scale));
+}
+
+// Pixels to device pixels the way the frame is drawn: pixel v starts on device pixel at(v), and
+// a line one pixel wide is thick device pixels wide from there.
+struct DeviceGrid
+{
+    qreal scale;
+    int thick;
+
+    int at(int v) const { return qRound(v * scale); }
+    QRect row(int left, int right, int y) const
+    {
+        return QRect(QPoint(at(left), at(y)), QPoint(at(right + 1) - 1, at(y) + thick - 1));
+    }
+    QRect column(int x, int top, int bottom) const
+    {
+        return QRect(QPoint(at(x), at(top)), QPoint(at(x) + thick - 1, at(bottom + 1) - 1));
+    }
+    QRect point(int x, int y) const { return QRect(at(x), at(y), thick, thick); }
+};
 
 void dot(QPainter &p, const PlotPoint &pt)
 {
@@ -15,7 +41,9 @@ void setDotPen(QPainter &p)
 {
     p.setRenderHint(QPainter::Antialiasing, false);
     const QColor red(255, 0, 0);
-    p.setPen(QPen(red, 0));
+    QPen pen(red, LineWidth(p.device()->devicePixelRatio()));
+    pen.setCosmetic(true);
+    p.setPen(pen);
     p.setBrush(red);
 }
 
@@ -28,35 +56,48 @@ void segment(QPainter &p, const PlotPoint &from, const PlotPoint &to)
     dot(p, from);
 }
 
+// The drawing area in device pixels: inside the border, which takes the rest of the image.
+QRect AreaInDevicePixels(const ChartGeometry &g, int border, const DeviceGrid &d)
+{
+    return QRect(QPoint(d.at(border), d.at(border)),
+                 QPoint(d.at(border + g.width) - 1, d.at(border + g.height) - 1));
+}
+
 } // namespace
 
-QImage ChartFrameImage(const ChartGeometry &g, int border)
+QRectF ChartAreaRect(const ChartGeometry &g, int border, qreal scale)
 {
-    QImage image(g.width + 2 * border, g.height + 2 * border, QImage::Format_RGB32);
-    image.fill(QColor(kChartBackground));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setBrush(Qt::NoBrush);
-    if (border > 0) {
-        p.setPen(QPen(Qt::black, 0));
-        p.drawRect(0, 0, image.width() - 1, image.height() - 1);
-    }
-    p.translate(border, border);
-    p.setClipRect(0, 0, g.width, g.height);
+    const QRect device = AreaInDevicePixels(g, border, DeviceGrid{scale, LineWidth(scale)});
+    return QRectF(device.left() / scale, device.top() / scale, device.width() / scale,
+                  device.height() / scale);
+}
 
-    p.setPen(QPen(Qt::black, 0));
-    p.drawLine(0, g.zeroY, g.lineEndX, g.zeroY);
+// Drawn in device pixels rather than through a scaled painter, which would make a line of a
+// fractional width one device pixel here and two there.
+QImage ChartFrameImage(const ChartGeometry &g, int border, qreal scale)
+{
+    const DeviceGrid d{scale, LineWidth(scale)};
+    QImage image(qCeil((g.width + 2 * border) * scale), qCeil((g.height + 2 * border) * scale),
+                 QImage::Format_RGB32);
+    const QRect area = AreaInDevicePixels(g, border, d);
+    image.fill(border > 0 ? QColor(Qt::black) : QColor(kChartBackground));
+    QPainter p(&image);
+    p.fillRect(area, QColor(kChartBackground));
+    p.setClipRect(area);
+
+    const auto inArea = [border](int v) { return v + border; };
+    p.fillRect(d.row(inArea(0), inArea(g.lineEndX), inArea(g.zeroY)), Qt::black);
 
     // The dotted grid: every other pixel of each line, starting on the first; the gaps keep
     // what lies beneath (on the graph, the zero line under its grid line).
-    p.setPen(QPen(QColor(kChartGrid), 0));
-    QList<QPoint> dots;
+    const QColor grid(kChartGrid);
     for (int y : GridLineYs(g))
         for (int x = 0; x <= g.lineEndX; x += 2)
-            dots.append(QPoint(x, y));
-    p.drawPoints(dots.constData(), int(dots.size()));
+            p.fillRect(d.point(inArea(x), inArea(y)), grid);
     for (int i = 1; i <= kPageSize; ++i)
-        p.drawLine(g.xStep * i, g.tickTop, g.xStep * i, g.tickBottom);
+        p.fillRect(d.column(inArea(g.xStep * i), inArea(g.tickTop), inArea(g.tickBottom)), grid);
+    p.end();
+    image.setDevicePixelRatio(scale);
     return image;
 }
 
@@ -99,8 +140,9 @@ QRect PointsReach(const ChartPlot &plot, std::size_t from, std::size_t to)
         top = std::min(top, plot.points[i].y);
         bottom = std::max(bottom, plot.points[i].y);
     }
-    // A dot reaches 2 px from its centre; one more for the pen's rounding.
-    constexpr int kReach = 3;
+    // A dot reaches 2 px from its centre, the pen half a line further (up to a pixel at a
+    // scale of 1.5), and rounding to device pixels one device pixel more.
+    constexpr int kReach = 4;
     return QRect(QPoint(left - kReach, top - kReach), QPoint(right + kReach, bottom + kReach));
 }
 

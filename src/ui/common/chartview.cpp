@@ -8,13 +8,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QtMath>
 
 ChartView::ChartView(const SharedState &state, const ChartGeometry &geometry, QWidget *parent)
-    : QWidget(parent), m_state(state), m_geometry(geometry),
-      m_frame(ChartFrameImage(geometry, kBorder))
+    : QWidget(parent), m_state(state), m_geometry(geometry)
 {
     setObjectName(QStringLiteral("Picture1"));
-    setFixedSize(m_frame.size());
+    setFixedSize(geometry.width + 2 * kBorder, geometry.height + 2 * kBorder);
     setCursor(Qt::CrossCursor);
     setMouseTracking(true);
     // Keyboard users reach the chart to page with Home, Page Up, Page Down and End.
@@ -54,6 +54,15 @@ bool SamePoints(const ChartPlot &a, const ChartPlot &b, int count)
     return true;
 }
 
+// Widget pixels as device pixels of the images, rounded outwards.
+QRect DevicePixels(const QRect &rect, qreal scale)
+{
+    if (rect.isEmpty()) return {};
+    return QRect(
+        QPoint(qFloor(rect.left() * scale), qFloor(rect.top() * scale)),
+        QPoint(qCeil((rect.right() + 1) * scale) - 1, qCeil((rect.bottom() + 1) * scale) - 1));
+}
+
 } // namespace
 
 void ChartView::redraw()
@@ -64,6 +73,13 @@ void ChartView::redraw()
 
 QRect ChartView::updatePageImage()
 {
+    // The images are kept at the screen's scale, so dots and lines are as sharp as the text; a
+    // window moved to a screen of another scale starts them afresh.
+    const qreal scale = devicePixelRatioF();
+    if (m_frame.isNull() || m_frame.devicePixelRatio() != scale) {
+        m_frame = ChartFrameImage(m_geometry, kBorder, scale);
+        m_page = QImage();
+    }
     const ChartPlot plot = PlotPage(m_state, m_geometry);
     const bool valid = !m_page.isNull();
     if (valid && plot.count == m_drawn.count && SamePoints(plot, m_drawn, plot.count)) return {};
@@ -82,11 +98,11 @@ QRect ChartView::updatePageImage()
         // Only what the last page drew differs from the bare frame: a new page puts back just
         // those pixels, and the screen is sent just them and the new page's.
         changed = inWidget(ChartPageRect(m_drawn));
-        CopyPixels(m_frame, changed, m_page);
+        CopyPixels(m_frame, DevicePixels(changed, scale), m_page);
     }
     QPainter painter(&m_page);
+    painter.setClipRect(ChartAreaRect(m_geometry, kBorder, scale));
     painter.translate(kBorder, kBorder);
-    painter.setClipRect(area);
     if (grewByOne) {
         PaintChartPageEnd(painter, plot);
         changed = inWidget(ChartPageEndRect(plot));

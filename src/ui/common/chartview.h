@@ -1,8 +1,8 @@
 // One trend chart of either window, parametrised by its geometry: a bordered drawing area that
-// shows the current page from the shared state, kept as an image that a new reading only adds
-// its segment to (so only that segment's pixels reach the screen), with a cursor
-// readout (a dotted line and boxes) that follows the pointer and says which reading it points
-// at.
+// shows the current page from the shared state, kept as an image at the screen's scale that a
+// new reading only adds its segment to (so only that segment's pixels reach the screen), with a
+// cursor readout (a dotted line and boxes) that follows the pointer and says which reading it
+// points at.
 #pragma once
 
 #include "core/chartmath.h"
@@ -55,7 +55,7 @@ private:
 
     const SharedState &m_state;
     ChartGeometry m_geometry;
-    QImage m_frame;
+    QImage m_frame;      // at the scale of the screen last painted on; null until first needed
     QImage m_page;       // m_frame with m_drawn painted on; null until first needed
     ChartPlot m_drawn{}; // the points m_page shows
     QWidget *m_drawingArea = nullptr;

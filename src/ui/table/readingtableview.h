@@ -1,5 +1,6 @@
 // The data table's view: a table view that, when readings only arrive at the top, moves the
-// rows already on screen down instead of painting them all again.
+// rows already on screen down instead of painting them all again. Its grid lines are whole
+// device pixels thick at any screen scale.
 #pragma once
 
 #include <QTableView>
@@ -8,7 +9,7 @@ class ReadingTableView : public QTableView
 {
     Q_OBJECT
 public:
-    using QTableView::QTableView;
+    explicit ReadingTableView(QWidget *parent = nullptr);
 
     void setModel(QAbstractItemModel *model) override;
     void doItemsLayout() override;
@@ -16,7 +17,11 @@ public:
     // Lays out what changed since the last layout now rather than at the next turn of the loop.
     void layoutNow() { executeDelayedItemsLayout(); }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    void paintGrid(const QRegion &region);
     void noteRowsInserted(const QModelIndex &parent, int first, int last);
     void noteOtherChange() { m_otherChange = true; }
 
