@@ -1,8 +1,13 @@
-// The program installs like a desktop program, and its Debian package holds what it should
-// and depends on what it needs.
+// The program installs like a desktop program, and its Debian package holds what it should,
+// depends on what it needs and passes lintian; the udev rule it brings gives access to the
+// bridge that start-up detection looks for.
+#include "link/portnames.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -55,6 +60,60 @@ QString DesktopValue(const QString &path, const QString &key)
 
 const QString kDesktopFile = QStringLiteral("share/applications/vantrel.desktop");
 const QString kIconFile = QStringLiteral("share/icons/hicolor/scalable/apps/vantrel.svg");
+const QString kUdevRule = QStringLiteral("lib/udev/rules.d/70-vantrel.rules");
+const QString kMetainfo = QStringLiteral("share/metainfo/invalid.vantrel.vantrel.metainfo.xml");
+const QString kCopyright = QStringLiteral("share/doc/vantrel/copyright");
+const QString kChangelog = QStringLiteral("share/doc/vantrel/changelog.gz");
+const QStringList kManPages{QStringLiteral("share/man/man1/metersim.1.gz"),
+                            QStringLiteral("share/man/man1/vantrel.1.gz")};
+
+QString FindTool(const char *name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+// The long options a program's --help lists.
+QStringList HelpOptions(const QString &program)
+{
+    const Run help = RunProgram(program, {"--help"});
+    QStringList names;
+    const QRegularExpression option(QStringLiteral("(?:^|[ ,])--([a-z][a-z-]*)"));
+    for (const QString &line : help.out.split(u'\n')) {
+        if (!line.startsWith(QLatin1String("  -"))) continue; // the options block only
+        auto match = option.globalMatch(line);
+        while (match.hasNext())
+            names.append(match.next().captured(1));
+    }
+    return names;
+}
+
+// The rule's keys: match keys with ==, assignments with = or +=.
+struct UdevRule
+{
+    QMap<QString, QString> matches;
+    QMap<QString, QString> assignments;
+};
+
+QList<UdevRule> ParseUdevRules(const QString &text)
+{
+    QList<UdevRule> rules;
+    const QRegularExpression key(
+        QStringLiteral("^\\s*([A-Z]+(?:\\{[^}]*\\})?)\\s*(==|!=|\\+=|=)\\s*\"([^\"]*)\"\\s*(,|$)"));
+    for (QString line : text.split(u'\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        UdevRule rule;
+        while (!line.isEmpty()) {
+            const QRegularExpressionMatch m = key.match(line);
+            if (!m.hasMatch()) return {}; // not a rule udev would read as meant
+            (m.captured(2) == QLatin1String("==") ? rule.matches : rule.assignments)
+                .insert(m.captured(1), m.captured(3));
+            line = line.mid(m.capturedLength()).trimmed();
+        }
+        rules.append(rule);
+    }
+    return rules;
+}
 
 } // namespace
 
@@ -63,6 +122,7 @@ class TestInstall : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void installIntoPrefix();
+    void udevRuleGrantsTheDetectedBridge();
     void debianPackage();
 };
 
@@ -107,6 +167,70 @@ void TestInstall::installIntoPrefix()
     const Run version = RunProgram(root.filePath("bin/vantrel"), {"--version"});
     QCOMPARE(version.exitCode, 0);
     QVERIFY2(version.out.contains(VANTREL_VERSION_TEXT), qPrintable(version.out));
+
+    // Software centres list it: the AppStream metadata is valid and names what is installed.
+    const QString appstream = FindTool("appstreamcli");
+    if (appstream.isEmpty()) QFAIL("appstreamcli is missing: run scripts/setup");
+    const Run metainfo = RunProgram(appstream, {"validate", "--no-net", root.filePath(kMetainfo)});
+    QVERIFY2(metainfo.exitCode == 0, qPrintable(metainfo.out + metainfo.err));
+    QFile metainfoFile(root.filePath(kMetainfo));
+    QVERIFY(metainfoFile.open(QIODevice::ReadOnly));
+    const QString metadata = QString::fromUtf8(metainfoFile.readAll());
+    QVERIFY(metadata.contains(
+        QStringLiteral("<launchable type=\"desktop-id\">vantrel.desktop</launchable>")));
+    for (const char *program : {"vantrel", "metersim"})
+        QVERIFY(metadata.contains(QStringLiteral("<binary>%1</binary>").arg(program)));
+    QVERIFY(metadata.contains(QStringLiteral("<release version=\"%1\"").arg(VANTREL_VERSION_TEXT)));
+
+    // The man pages: one for each program, telling every option its --help lists.
+    for (const QString &page : kManPages) {
+        const QString program = QFileInfo(page).fileName().section(u'.', 0, 0);
+        const Run source = RunProgram("gzip", {"-dc", root.filePath(page)});
+        QCOMPARE(source.exitCode, 0);
+        const QStringList options = HelpOptions(root.filePath("bin/" + program));
+        QVERIFY2(options.contains(QLatin1String("help")), qPrintable(program));
+        for (const QString &option : options)
+            QVERIFY2(source.out.contains(QStringLiteral("\\-\\-") +
+                                         QString(option).replace(u'-', QLatin1String("\\-"))),
+                     qPrintable(QStringLiteral("%1(1) does not tell --%2").arg(program, option)));
+    }
+    for (const QString &doc : {kCopyright, kChangelog, kUdevRule})
+        QVERIFY2(QFileInfo(root.filePath(doc)).isFile(), qPrintable(doc));
+}
+
+// The rule tags the tty of every device the start-up detection takes for the meter's bridge
+// (by its driver) with uaccess, before the seat rules (73-seat-late) act on the tag.
+void TestInstall::udevRuleGrantsTheDetectedBridge()
+{
+    const QFileInfo ruleFile(QStringLiteral(VANTREL_SOURCE_DIR "/packaging/") +
+                             QFileInfo(kUdevRule).fileName());
+    QVERIFY(ruleFile.fileName().section(u'-', 0, 0).toInt() < 73);
+    QFile file(ruleFile.filePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<UdevRule> rules = ParseUdevRules(QString::fromUtf8(file.readAll()));
+    QCOMPARE(rules.size(), 1);
+    const UdevRule &rule = rules.first();
+    QCOMPARE(rule.assignments, (QMap<QString, QString>{{"TAG", "uaccess"}}));
+    QCOMPARE(rule.matches.value("SUBSYSTEM"), QStringLiteral("tty"));
+    QCOMPARE(rule.matches.keys(), (QStringList{"DRIVERS", "SUBSYSTEM"}));
+    const QString driver = rule.matches.value("DRIVERS");
+
+    // A tty bound to that driver is what the detection finds; the same tty bound to a driver of
+    // a similar name is not, so the two stay the same set of devices.
+    for (const QString &bound : QStringList{driver, driver + QStringLiteral("x")}) {
+        QTemporaryDir sys;
+        QVERIFY(sys.isValid());
+        QDir root(sys.path());
+        QVERIFY(root.mkpath("bus/usb-serial/drivers/" + bound));
+        QVERIFY(root.mkpath("class/tty/ttyUSB3/device"));
+        QVERIFY(QFile::link(root.filePath("bus/usb-serial/drivers/" + bound),
+                            root.filePath("class/tty/ttyUSB3/device/driver")));
+        const auto found = DetectBridgePort(sys.path(), sys.path() + QStringLiteral("/no-by-id"));
+        if (bound == driver)
+            QCOMPARE(found.value_or(QString()), QStringLiteral("/dev/ttyUSB3"));
+        else
+            QVERIFY(!found);
+    }
 }
 
 void TestInstall::debianPackage()
@@ -148,12 +272,38 @@ void TestInstall::debianPackage()
     for (const QString &line : contents.out.split(u'\n', Qt::SkipEmptyParts))
         if (!line.startsWith(u'd')) files << line.section(u' ', -1);
     files.sort();
-    QCOMPARE(files, (QStringList{"./usr/bin/metersim", "./usr/bin/vantrel", "./usr/" + kDesktopFile,
-                                 "./usr/" + kIconFile}));
+    QStringList expected{"bin/metersim", "bin/vantrel", kDesktopFile, kIconFile,
+                         kUdevRule,      kMetainfo,     kCopyright,   kChangelog};
+    expected += kManPages;
+    for (QString &file : expected)
+        file.prepend(QLatin1String("./usr/"));
+    expected.sort();
+    QCOMPARE(files, expected);
+
+    // lintian finds nothing to warn about (overrides only with a reason, in packaging/).
+    const QString lintian = FindTool("lintian");
+    if (lintian.isEmpty()) QFAIL("lintian is missing: run scripts/setup");
+    const Run lint =
+        RunProgram(lintian, {"--fail-on", "error,warning", "--tag-display-limit", "0", deb});
+    QVERIFY2(lint.exitCode == 0, qPrintable(lint.out + lint.err));
+    for (const QString &line : lint.out.split(u'\n'))
+        QVERIFY2(!line.startsWith(QLatin1String("E: ")) && !line.startsWith(QLatin1String("W: ")),
+                 qPrintable(lint.out));
+
+    // The copyright file is in the machine-readable format, licence and all.
+    const QString unpackedDoc = out.filePath("root/usr/") + kCopyright;
 
     // What is packed runs.
     const QString unpacked = out.filePath("root");
     QCOMPARE(RunProgram("dpkg-deb", {"-x", deb, unpacked}).exitCode, 0);
+    QFile copyright(unpackedDoc);
+    QVERIFY(copyright.open(QIODevice::ReadOnly));
+    const QString copyrightText = QString::fromUtf8(copyright.readAll());
+    QVERIFY(copyrightText.startsWith(QLatin1String(
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")));
+    for (const char *field :
+         {"\nFiles: *\n", "\nLicense: GPL-3+\n", "/usr/share/common-licenses/GPL-3"})
+        QVERIFY2(copyrightText.contains(QLatin1String(field)), field);
     const Run version = RunProgram(unpacked + "/usr/bin/vantrel", {"--version"});
     QCOMPARE(version.exitCode, 0);
     QVERIFY2(version.out.contains(VANTREL_VERSION_TEXT), qPrintable(version.out));
