@@ -1,11 +1,15 @@
-// Cost of journalling one reading at a short and an almost full journal (it must not grow), and
-// how often the journal really syncs to disk while readings stream in.
+// A 1 GiB leftover journal read at start-up (time and peak memory; the question waits on it),
+// 1 GiB of random bytes likewise, the cost of journalling one reading on the window thread at a
+// short and an almost full journal (it must not grow), and how often the journal really syncs
+// to disk while readings stream in.
 #include "benchsupport.h"
 
 #include "core/journal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -24,11 +28,59 @@ DataRecord Sample(int no)
     return r;
 }
 
+// Resident memory now, in MB, and the peak set back to it.
+double ResetPeakRssMb()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+    return PeakRssMb();
+}
+
+// A leftover of `block` repeated up to 1 GiB, read as the start-up reads it.
+void MeasureLeftOver(const QString &what, const QByteArray &block)
+{
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath(QStringLiteral("journal.txt")));
+        if (!f.open(QIODevice::WriteOnly)) return;
+        for (qint64 size = 0; size < (qint64(1) << 30); size += block.size())
+            f.write(block);
+    }
+    const double before = ResetPeakRssMb();
+    QElapsedTimer clock;
+    clock.start();
+    Journal journal(dir.path());
+    journal.open();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const qint64 found =
+        journal.leftOverJournals().isEmpty() ? 0 : journal.leftOverJournals().first().found;
+    PrintLine(QStringLiteral("journal leftover of 1 GiB, %1: %2 s to read, peak memory %3 MB "
+                             "(%4 MB before), %5 readings found, %6 offered")
+                  .arg(what)
+                  .arg(seconds, 0, 'f', 2)
+                  .arg(PeakRssMb(), 0, 'f', 0)
+                  .arg(before, 0, 'f', 0)
+                  .arg(found)
+                  .arg(journal.leftOver().size()));
+    journal.keepLeftOver();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication qapp(argc, argv);
+    {
+        QByteArray lines;
+        for (int n = 1; n <= MaxLogSize; ++n)
+            lines += Journal::LineFor(Sample(n));
+        MeasureLeftOver(QStringLiteral("valid lines"), lines);
+        QByteArray random(4 << 20, '\0');
+        QRandomGenerator(24).fillRange(reinterpret_cast<quint32 *>(random.data()),
+                                       random.size() / 4);
+        MeasureLeftOver(QStringLiteral("random bytes"), random);
+    }
+
     QTemporaryDir dir;
     Journal journal(dir.path());
     if (!journal.open()) {
@@ -55,7 +107,7 @@ int main(int argc, char *argv[])
         const SampleStats s = Summarise(samples);
         medians[k] = s.median;
         PrintLine(QStringLiteral("journal append at %1 readings: %2 us/reading (median of 2000; "
-                                 "mean %3, max %4, the max includes a sync)")
+                                 "mean %3, max %4; writes and syncs are on the writer thread)")
                       .arg(sizes[k])
                       .arg(s.median, 0, 'f', 1)
                       .arg(s.mean, 0, 'f', 1)
@@ -66,6 +118,7 @@ int main(int argc, char *argv[])
 
     // At the line rate, 53 readings a second for three seconds: syncs per second of readings.
     journal.startAfresh();
+    WaitUntil([] { return false; }, 300); // the writer's news of the emptying arrives
     const int syncsBefore = journal.syncCount();
     QElapsedTimer elapsed;
     elapsed.start();
@@ -73,6 +126,8 @@ int main(int argc, char *argv[])
         journal.append(Sample(n));
         WaitUntil([&] { return elapsed.elapsed() >= n * 1000 / 53; }, 1000);
     }
+    journal.sync();
+    WaitUntil([] { return false; }, 300);
     const int syncs = journal.syncCount() - syncsBefore;
     PrintLine(QStringLiteral("journal at 53 readings/s: %1 syncs per 53 readings (%2 over %3 "
                              "readings)")

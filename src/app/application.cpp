@@ -58,6 +58,7 @@ void Application::start()
     m_show = new ShowForm(m_state);
     m_data = new DataForm(m_clock);
     m_main->placePanels(m_connect, m_show, m_data);
+    if (m_journal) m_connect->setJournalProblem(m_journal->problem());
     m_link.reattachWatcher().setByIdRoot(byIdRoot());
 
     connect(m_connect, &ConnectForm::connectRequested, this, &Application::connectPort);
@@ -87,23 +88,38 @@ void Application::start()
 void Application::offerLeftOverReadings()
 {
     if (m_options.journalFolder.isEmpty()) return;
-    m_journal = std::make_unique<Journal>(m_options.journalFolder);
-    if (!m_journal->open()) {
-        // The program works without it; only the crash copy is missing.
-        qWarning("No journal of readings: %s", qPrintable(m_journal->errorString()));
-        m_journal.reset();
-        return;
-    }
+    Journal::Options options;
+    options.legacyFolder = m_options.legacyJournalFolder;
+    options.retryIntervalMs = m_options.journalRetryMs;
+    m_journal = std::make_unique<Journal>(m_options.journalFolder, options);
+    connect(m_journal.get(), &Journal::problemChanged, this, &Application::showJournalProblem);
+    // A journal that cannot be written now is told on the bar and tried again; the program
+    // works on meanwhile.
+    m_journal->open();
     const QList<DataRecord> &left = m_journal->leftOver();
-    if (!left.isEmpty()) {
-        const QString question = UserText::UnsavedReadingsQuestion(left.size());
-        // Only an explicit No gives them up; a cancelled or failed save asks again.
-        while (m_prompts.askYesNo(question) == Prompts::Answer::Yes) {
-            const std::span<const DataRecord> records(left.constData(), std::size_t(left.size()));
-            if (writeReport(kReportTitle, records) == SaveResult::Written) break;
+    if (left.isEmpty()) return;
+    QList<UserText::UnsavedJournal> journals;
+    for (const Journal::LeftOverJournal &j : m_journal->leftOverJournals())
+        journals.append({j.found, j.offered, j.gapAfter, j.gapBefore});
+    const QString question = UserText::UnsavedReadingsQuestion(journals);
+    // Only an explicit No gives them up; Escape or the close box keep them for the next start,
+    // and a cancelled or failed save asks again.
+    for (;;) {
+        const Prompts::Answer answer = m_prompts.askYesNoOrLater(question);
+        if (answer == Prompts::Answer::Later) {
+            m_journal->keepLeftOver();
+            return;
         }
+        if (answer == Prompts::Answer::No) break;
+        const std::span<const DataRecord> records(left.constData(), std::size_t(left.size()));
+        if (writeReport(kReportTitle, records) == SaveResult::Written) break;
     }
-    m_journal->startAfresh();
+    m_journal->discardLeftOver();
+}
+
+void Application::showJournalProblem(const QString &text)
+{
+    if (m_connect) m_connect->setJournalProblem(text);
 }
 
 QString Application::byIdRoot() const
@@ -237,8 +253,12 @@ void Application::shutdown()
     bool settled = m_state.DataCount == 0; // saved, or given up with No
     // A failed write asks again rather than losing the log; No or cancel end it.
     while (!settled) {
-        if (m_prompts.askYesNo(UserText::kWantToSave, UserText::kMainCaption) ==
-            Prompts::Answer::No) {
+        // Escape or the close box end the program without giving the readings up: the journal
+        // stays for the next start.
+        const Prompts::Answer answer =
+            m_prompts.askYesNoOrLater(UserText::kWantToSave, UserText::kMainCaption);
+        if (answer == Prompts::Answer::Later) break;
+        if (answer == Prompts::Answer::No) {
             settled = true;
             break;
         }

@@ -31,6 +31,8 @@ public:
         QString sysfsRoot = QStringLiteral("/sys"); // where the bridge is looked up
         QString devRoot = QStringLiteral("/dev");   // where its device node lives
         QString journalFolder;                      // where readings are journalled; empty: not
+        QString legacyJournalFolder; // where an earlier version journalled: offered, then emptied
+        int journalRetryMs = 3000;   // how often a journal that cannot be written is tried again
     };
 
     enum class SaveResult
@@ -87,6 +89,7 @@ public:
 
 private:
     void offerLeftOverReadings();
+    void showJournalProblem(const QString &text);
     QString byIdRoot() const;
     SaveResult writeReport(const QString &title, std::span<const DataRecord> records);
     void openStartupPort();

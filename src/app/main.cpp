@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
@@ -113,7 +114,8 @@ std::optional<int> AnswerWithoutDisplay(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setApplicationName(kAppTitle);
+    // The program's one name: `--version` and the data folder. Message boxes keep their caption.
+    QCoreApplication::setApplicationName(QStringLiteral("vantrel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
     if (const std::optional<int> exitCode = AnswerWithoutDisplay(argc, argv)) return *exitCode;
 
@@ -134,6 +136,10 @@ int main(int argc, char *argv[])
     options.port = parser.value(kPortOption);
     // Every reading is journalled here until it is saved, so a crash loses none.
     options.journalFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    // Where versions that carried the box caption as their name kept it.
+    const QString dataRoot = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!dataRoot.isEmpty())
+        options.legacyJournalFolder = QDir(dataRoot).filePath(QStringLiteral("Quindle"));
     Application app(prompts, clock, options);
     app.start();
     installTallyOnTerm(app);

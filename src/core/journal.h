@@ -1,76 +1,129 @@
-// A crash-safe copy of the reading log on disk: one line a reading, written as it is logged, so
-// a killed or crashed run leaves its readings behind for the next start to offer.
+// A crash-safe copy of the reading log on disk: one line a reading, handed to a writer thread as
+// it is logged, so a killed or crashed run leaves its readings behind for the next start to
+// offer. A journal that cannot be written is told, never silently dropped, and tried again.
 #pragma once
 
+#include "journalfiles.h"
+#include "journalwriter.h"
 #include "sharedstate.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
-class QTimer;
+// How a journal is set up.
+struct JournalOptions
+{
+    // Where an earlier version kept its journal: what it left is offered too, once.
+    QString legacyFolder;
+    int retryIntervalMs = 3000;
+    // Runs on the writer thread before each sync (a test makes the disk slow with it).
+    std::function<void()> beforeSync;
+};
 
 class Journal : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kSyncIntervalMs = 1000;
-    // One instance a slot; a second instance running at the same time takes the next one.
-    static constexpr int kMaxSlots = 16;
+    static constexpr int kMaxSlots = JournalFiles::kMaxSlots;
+    // Readings waiting for a slow disk beyond which the user is told the journal lags.
+    static constexpr int kFarBehind = 3000;
+    // How long "new" and the end of the run wait for the disk before going on regardless.
+    static constexpr int kFlushWaitMs = 2000;
 
-    explicit Journal(QString folder, QObject *parent = nullptr);
-    ~Journal() override; // syncs and releases the lock; the file stays for the next start
+    using Options = JournalOptions;
 
-    // Takes the first journal file in the folder that no other running instance holds (creating
-    // folder and file as needed). False, with errorString(), when none could be had.
+    // What one leftover journal held.
+    struct LeftOverJournal
+    {
+        QString path;
+        qint64 found = 0;      // whole readings in the file
+        qsizetype offered = 0; // the last of them, as many as a log holds
+        int gapAfter = 0;      // readings missing between these two (see JournalFiles::LeftOver)
+        int gapBefore = 0;
+    };
+
+    explicit Journal(QString folder, Options options = {}, QObject *parent = nullptr);
+    // The readings handed over are written and synced first; the file stays for the next start.
+    ~Journal() override;
+
+    // Finds the readings of earlier runs that ended unsaved (held until settled) and starts
+    // this run's journal in a slot of its own. True when it can be written now; otherwise
+    // problem() says why and it is tried again every few seconds.
     bool open();
-    bool isOpen() const { return m_fd >= 0; }
-    QString filePath() const { return m_path; }
-    QString errorString() const { return m_error; }
+    bool isOpen() const { return m_writer && !m_removed; }
+    QString filePath() const { return m_filePath; }
+    // For the user: why readings are not safe on disk, or what was passed over; empty when all
+    // is well.
+    QString problem() const { return m_shownProblem; }
+    QString errorString() const { return problem(); }
 
-    // The readings the file held when it was opened (a previous run's), whole lines only.
+    // The readings earlier runs left, journal after journal, each oldest first.
     const QList<DataRecord> &leftOver() const { return m_leftOver; }
+    const QList<LeftOverJournal> &leftOverJournals() const { return m_leftOverJournals; }
+    // They were saved or given up: their files go.
+    void discardLeftOver();
+    // Neither: they stay for the next start to offer again.
+    void keepLeftOver();
 
-    // Empty the file: the log starts again (synced unless it was empty already).
+    // Empty the file: the log starts again.
     void startAfresh();
-    // One reading, handed to the system at once; synced to disk at most once a second.
+    // One reading, handed to the writer at once; false once the journal was removed.
     bool append(const DataRecord &record);
     // The log was saved or given up at the end of the run: the file goes and the journal
     // closes (appends do nothing after it).
     void remove();
-    // Sync now if anything was written since the last sync.
+    // Waits (a little) until what was handed over is written and synced.
     void sync();
 
+    // Syncs so far, as the writer last told.
     int syncCount() const { return m_syncs; }
 
-    // One record as a line (with its line end) and back; none for a line that is not a whole,
-    // well-formed record (the line end already taken off).
-    static QByteArray LineFor(const DataRecord &record);
-    static std::optional<DataRecord> RecordFromLine(QByteArrayView line);
-    // The whole records of a journal's bytes; damaged or cut lines are skipped.
-    static QList<DataRecord> RecordsFrom(const QByteArray &bytes);
+    static QByteArray LineFor(const DataRecord &record) { return JournalFiles::LineFor(record); }
+    static std::optional<DataRecord> RecordFromLine(QByteArrayView line)
+    {
+        return JournalFiles::RecordFromLine(line);
+    }
+    static QList<DataRecord> RecordsFrom(QByteArrayView bytes)
+    {
+        return JournalFiles::RecordsFrom(bytes);
+    }
+
+Q_SIGNALS:
+    // problem() changed.
+    void problemChanged(const QString &text);
 
 private:
-    struct HeldSlot
+    struct Held
     {
-        int fd = -1;
-        QList<DataRecord> records;
+        JournalFiles::Fd folder;
+        QString folderPath;
+        bool legacy = false;
+        JournalFiles::Slot slot;
     };
-    // The slot's file opened and locked, with the readings it holds; fd -1 when it is held
-    // elsewhere or (error set) cannot be made.
-    static HeldSlot holdSlot(const QString &path, bool create, QString &error);
-    void syncSoon();
+    void holdLeftOvers(JournalFiles::Folder &folder, JournalFiles::SlotScan &scan, bool legacy);
+    void apply(const JournalWriter::Status &status);
+    void warn(const QString &warning);
+    void updateProblem();
 
     QString m_folder;
-    QString m_path;
-    QString m_error;
-    int m_fd = -1;
+    Options m_options;
+    std::unique_ptr<JournalWriter> m_writer;
+    bool m_removed = false;
+    QString m_filePath;
+    std::vector<Held> m_held;
     QList<DataRecord> m_leftOver;
-    bool m_dirty = false;
-    bool m_writeFailed = false; // told once, not for every reading
+    QList<LeftOverJournal> m_leftOverJournals;
+    QString m_writerProblem;
+    QStringList m_warnings;
+    bool m_farBehind = false;
+    qint64 m_backlog = 0;
     int m_syncs = 0;
-    QElapsedTimer m_sinceSync;
-    QTimer *m_syncTimer = nullptr;
+    QString m_shownProblem;
 };

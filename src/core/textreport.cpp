@@ -17,18 +17,27 @@ void appendLine(QByteArray &out, const QStringList &items)
     out += "\r\n";
 }
 
-// Devices and pipes exist but are not regular files (QFileInfo::isFile() says yes to them).
-bool isSpecialFile(const QString &path)
+// Why the name cannot take a report, found without opening it (opening a pipe waits for a
+// reader); empty for a regular file or a new name.
+QString TargetProblem(const QString &path)
 {
 #ifdef Q_OS_UNIX
     struct stat st
     {
     };
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) &&
-           !S_ISDIR(st.st_mode);
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {}; // a new name
+    if (S_ISREG(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return QStringLiteral("It is a folder.");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("It is a named pipe (FIFO), not a file; a report can only be saved "
+                              "to a file.");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("It is a socket, not a file; a report can only be saved to a file.");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("It is a device, not a file; a report can only be saved to a file.");
+    return QStringLiteral("It is not a regular file; a report can only be saved to a file.");
 #else
-    Q_UNUSED(path);
-    return false;
+    return QFileInfo(path).isDir() ? QStringLiteral("It is a folder.") : QString();
 #endif
 }
 
@@ -71,19 +80,10 @@ QByteArray TextReportBytes(std::span<const DataRecord> records, const QString &t
 SaveOutcome SaveBytes(const QString &path, const QByteArray &bytes)
 {
     if (path.isEmpty()) return {false, QStringLiteral("No file name was given.")};
-    if (QFileInfo(path).isDir()) return {false, QStringLiteral("It is a folder.")};
+    if (const QString problem = TargetProblem(path); !problem.isEmpty()) return {false, problem};
     // Unbuffered: a full disk then fails the write itself, with the system's reason. Through
     // the buffer the failure only shows at the final flush, which the save file's commit
     // does not check: it would replace the old file with an empty one and report success.
-    if (isSpecialFile(path)) {
-        // A device or pipe: renaming a temporary over it would replace the node itself.
-        QFile device(path);
-        if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return {false, device.errorString()};
-        const QString error = writeAll(device, bytes);
-        if (!error.isEmpty()) return {false, error};
-        return {true, {}};
-    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {false, file.errorString()};

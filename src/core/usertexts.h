@@ -2,7 +2,9 @@
 // a port cannot be opened is put into words by the link, beside the checks that find it.)
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace UserText {
 
@@ -15,14 +17,64 @@ inline const QString kWantToSave = QStringLiteral("Do you want to save data?");
 inline const QString kPrintDataError = QStringLiteral("print data error!"); // the data report
 inline const QString kPrinterError = QStringLiteral("printer error!");      // the graph report
 
-// Readings a journal kept from a run that ended without saving them.
+// What one journal left by a run that ended without saving held.
+struct UnsavedJournal
+{
+    qint64 found = 0;      // whole readings in it
+    qsizetype offered = 0; // the last of them, as many as a log holds
+    int gapAfter = 0;      // readings missing between these two; gapBefore 0 when none are
+    int gapBefore = 0;
+};
+
+// The start-up question about readings earlier runs left unsaved: how many, from how many
+// runs, how many were found and how many are offered, and where some are missing.
+inline QString UnsavedReadingsQuestion(const QList<UnsavedJournal> &journals)
+{
+    qsizetype offered = 0;
+    QStringList counts;
+    for (const UnsavedJournal &j : journals) {
+        offered += j.offered;
+        counts << QString::number(j.offered);
+    }
+    QString text =
+        journals.size() <= 1
+            ? (offered == 1 ? QStringLiteral("The last run ended with 1 reading that was not saved")
+                            : QStringLiteral("The last run ended with %1 readings that were not "
+                                             "saved")
+                                  .arg(offered))
+            : QStringLiteral("The last %1 runs ended with %2 readings that were not saved (%3 and "
+                             "%4)")
+                  .arg(journals.size())
+                  .arg(offered)
+                  .arg(counts.mid(0, counts.size() - 1).join(QStringLiteral(", ")), counts.last());
+    for (qsizetype i = 0; i < journals.size(); ++i) {
+        const UnsavedJournal &j = journals.at(i);
+        const QString whose = journals.size() <= 1
+                                  ? QString()
+                                  : QStringLiteral(" in the run of %1 readings").arg(j.offered);
+        if (j.gapBefore > 0)
+            text += j.gapAfter > 0
+                        ? QStringLiteral("; some readings between %1 and %2 are missing%3")
+                              .arg(j.gapAfter)
+                              .arg(j.gapBefore)
+                              .arg(whose)
+                        : QStringLiteral("; the readings before %1 are missing%2")
+                              .arg(j.gapBefore)
+                              .arg(whose);
+        if (j.found > j.offered)
+            text += QStringLiteral("; %1 readings were found%2, and the last %3 are offered, as "
+                                   "many as a log holds")
+                        .arg(j.found)
+                        .arg(whose)
+                        .arg(j.offered);
+    }
+    return text +
+           (offered == 1 ? QStringLiteral(". Save it now?") : QStringLiteral(". Save them now?"));
+}
+
 inline QString UnsavedReadingsQuestion(qsizetype count)
 {
-    return count == 1 ? QStringLiteral("The last run ended with 1 reading that was not saved. "
-                                       "Save it now?")
-                      : QStringLiteral("The last run ended with %1 readings that were not saved. "
-                                       "Save them now?")
-                            .arg(count);
+    return UnsavedReadingsQuestion(QList<UnsavedJournal>{{count, count, 0, 0}});
 }
 
 // A report that could not be written: the file and the system's reason.

@@ -16,7 +16,7 @@ private Q_SLOTS:
 
         const QStringList help{"Usage: " VANTREL_PROGRAM " [options]", "--port <NAME>", "--help",
                                "--version"};
-        const QStringList version{"Quindle " VANTREL_VERSION_TEXT "\n"};
+        const QStringList version{"vantrel " VANTREL_VERSION_TEXT "\n"};
         QTest::newRow("--help") << QStringList{"--help"} << 0 << help << "";
         QTest::newRow("-h") << QStringList{"-h"} << 0 << help << "";
         QTest::newRow("--version") << QStringList{"--version"} << 0 << version << "";

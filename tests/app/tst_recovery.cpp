@@ -1,22 +1,31 @@
 // Readings that outlive the run: the journal follows the log, goes when the log is saved or
-// given up, and a run that ended otherwise (killed, crashed, save cancelled) is offered at the
-// next start, also when its journal is damaged or another instance is running.
+// given up, and a run that ended otherwise (killed, crashed, save cancelled, question closed)
+// is offered at the next start, also when its journal is damaged, another instance is running,
+// or several were left. A hostile or failing disk never costs a reading silently.
 #include "appfixture.h"
 #include "core/journal.h"
 #include "core/readingrules.h"
 #include "core/textreport.h"
 #include "scenarios.h"
 #include "simprocess.h"
+#include "smalldisk.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 QByteArray ReadAll(const QString &path)
 {
+    if (path.isEmpty()) return {};
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -37,6 +46,37 @@ void Log(AppFixture &f, int count)
 {
     for (int i = 0; i < count; ++i)
         f.app->acceptFrame(Frame(Reading(20.0 + i / 10.0)));
+}
+
+QList<int> Numbers(const QList<DataRecord> &records)
+{
+    QList<int> numbers;
+    for (const DataRecord &r : records)
+        numbers.append(r.No);
+    return numbers;
+}
+
+QList<int> Range(int first, int last)
+{
+    QList<int> numbers;
+    for (int n = first; n <= last; ++n)
+        numbers.append(n);
+    return numbers;
+}
+
+// A journal an earlier run left: readings first..last.
+bool LeaveJournal(const QString &path, int first, int last)
+{
+    QByteArray bytes;
+    for (int n = first; n <= last; ++n) {
+        DataRecord r;
+        r.No = n;
+        r.DataText = QStringLiteral("%1/0").arg(n);
+        bytes += Journal::LineFor(r);
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QString FindJournal(const QString &root)
@@ -61,6 +101,13 @@ private Q_SLOTS:
     void damagedJournalNeverStopsStartUp();
     void twoInstancesKeepTheirOwn();
     void killedProgramIsRecovered();
+    void closedQuestionKeepsTheJournal();
+    void realQuestionBoxAnswers_data();
+    void realQuestionBoxAnswers();
+    void severalJournalsOfferedAtOnce();
+    void olderFolderOfferedOnce();
+    void hostileOrFailingDisk_data();
+    void hostileOrFailingDisk();
 };
 
 void RecoveryTest::journalFollowsTheLog()
@@ -71,7 +118,7 @@ void RecoveryTest::journalFollowsTheLog()
     const QString path = f.app->journal()->filePath();
     QVERIFY(path.startsWith(f.dataDir.path()));
     Log(f, 3);
-    QCOMPARE(JournalReadings(path), 3);
+    QTRY_COMPARE(JournalReadings(path), 3);
     const QList<DataRecord> lines = Journal::RecordsFrom(ReadAll(path));
     for (int n = 1; n <= 3; ++n) {
         const DataRecord &r = f.app->state().record(n);
@@ -85,6 +132,7 @@ void RecoveryTest::journalFollowsTheLog()
     f.app->startJournalAfresh();
     QCOMPARE(JournalReadings(path), 0);
     Log(f, 1);
+    QTRY_COMPARE(JournalReadings(path), 1);
     QCOMPARE(Journal::RecordsFrom(ReadAll(path)).at(0).No, 1);
 }
 
@@ -109,7 +157,7 @@ void RecoveryTest::savedLogLeavesNoJournal()
     g.prompts.fileNames = {out.path(), QString()}; // a folder, then cancel
     g.app->shutdown();
     QCOMPARE(g.prompts.count(QStringLiteral("message")), 1);
-    QCOMPARE(JournalReadings(g.app->journal()->filePath()), 2);
+    QTRY_COMPARE(JournalReadings(g.app->journal()->filePath()), 2);
 }
 
 void RecoveryTest::noAtShutdownDiscards()
@@ -212,10 +260,10 @@ void RecoveryTest::twoInstancesKeepTheirOwn()
     QCOMPARE(second.prompts.count(QStringLiteral("question")), 0);
     QVERIFY(second.app->journal()->filePath() != first.app->journal()->filePath());
     Log(second, 1);
-    QCOMPARE(JournalReadings(first.app->journal()->filePath()), 2);
-    QCOMPARE(JournalReadings(second.app->journal()->filePath()), 1);
+    QTRY_COMPARE(JournalReadings(first.app->journal()->filePath()), 2);
+    QTRY_COMPARE(JournalReadings(second.app->journal()->filePath()), 1);
     Log(first, 1);
-    QCOMPARE(JournalReadings(first.app->journal()->filePath()), 3);
+    QTRY_COMPARE(JournalReadings(first.app->journal()->filePath()), 3);
 }
 
 void RecoveryTest::killedProgramIsRecovered()
@@ -253,6 +301,8 @@ void RecoveryTest::killedProgramIsRecovered()
 
     const QList<DataRecord> journalled = Journal::RecordsFrom(ReadAll(journal));
     QVERIFY(journalled.size() >= kAtLeast);
+    // The folder carries the program's name.
+    QCOMPARE(journal, home.filePath(QStringLiteral("data/vantrel/journal.txt")));
 
     // Every journalled reading is a frame the simulator sent, in order, numbered from 1.
     QString unit = kInitialUnitText;
@@ -291,6 +341,289 @@ void RecoveryTest::killedProgramIsRecovered()
                               journalled.at(0).UnitText.toUtf8() + '\t' +
                               journalled.at(0).TimeText.toUtf8() + '\r');
     QVERIFY(JournalReadings(journal) == 0);
+}
+
+void RecoveryTest::closedQuestionKeepsTheJournal()
+{
+    AppFixture f;
+    const QString left = f.dataDir.filePath(QStringLiteral("journal.txt"));
+    QVERIFY(LeaveJournal(left, 1, 4));
+    const QByteArray bytes = ReadAll(left);
+
+    // Escape and the close box answer neither Yes nor No: the readings stay, and are asked
+    // about again at the next start, with those of the run that was closed so.
+    const QStringList questions{
+        LeftOverQuestion(4),
+        QStringLiteral("The last 2 runs ended with 6 readings that were not saved (4 and 2). Save "
+                       "them now?")};
+    for (const QString &question : questions) {
+        f.prompts.asked.clear();
+        f.prompts.answers = {Prompts::Answer::Later, Prompts::Answer::Later};
+        f.start();
+        QCOMPARE(f.prompts.texts(QStringLiteral("question")), QStringList{question});
+        QCOMPARE(f.prompts.count(QStringLiteral("save")), 0);
+        QCOMPARE(ReadAll(left), bytes);
+        QVERIFY(f.app->journal()->filePath() != left);
+        Log(f, 2);         // this run journals beside it
+        f.app->shutdown(); // and its own question is closed too
+        QCOMPARE(f.prompts.count(QStringLiteral("question")), 2);
+        f.app.reset();
+    }
+    // An explicit No gives them all up.
+    f.prompts.asked.clear();
+    f.prompts.answers = {Prompts::Answer::No};
+    f.start();
+    QCOMPARE(f.prompts.texts(QStringLiteral("question")),
+             QStringList{QStringLiteral("The last 3 runs ended with 8 readings that were not "
+                                        "saved (4, 2 and 2). Save them now?")});
+    QVERIFY(!QFile::exists(left));
+    QStringList files = QDir(f.dataDir.path()).entryList({QStringLiteral("journal*.txt")});
+    QCOMPARE(files, QStringList{QFileInfo(f.app->journal()->filePath()).fileName()});
+    f.app.reset();
+    f.prompts.asked.clear();
+    f.start();
+    QCOMPARE(f.prompts.count(QStringLiteral("question")), 0);
+}
+
+void RecoveryTest::realQuestionBoxAnswers_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Escape") << "escape" << int(Prompts::Answer::Later);
+    QTest::newRow("close box") << "close" << int(Prompts::Answer::Later);
+    QTest::newRow("No") << "no" << int(Prompts::Answer::No);
+    QTest::newRow("Yes") << "yes" << int(Prompts::Answer::Yes);
+}
+
+// The real message box: only its No button answers No.
+void RecoveryTest::realQuestionBoxAnswers()
+{
+    QFETCH(QString, action);
+    QFETCH(int, answer);
+    QtPrompts prompts;
+    QTimer::singleShot(0, [action] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QVERIFY(!box->button(QMessageBox::Cancel)->isVisible()); // only Yes and No are seen
+        if (action == "escape") QTest::keyClick(box, Qt::Key_Escape);
+        if (action == "close") box->close();
+        if (action == "no") box->button(QMessageBox::No)->click();
+        if (action == "yes") box->button(QMessageBox::Yes)->click();
+    });
+    QCOMPARE(int(prompts.askYesNoOrLater(LeftOverQuestion(3))), answer);
+}
+
+void RecoveryTest::severalJournalsOfferedAtOnce()
+{
+    // Two instances crashed: both journals in one question, their readings in one report.
+    QTemporaryDir out;
+    AppFixture f;
+    QVERIFY(LeaveJournal(f.dataDir.filePath(QStringLiteral("journal.txt")), 1, 3));
+    QVERIFY(LeaveJournal(f.dataDir.filePath(QStringLiteral("journal-2.txt")), 1, 5));
+    const QString report = out.filePath(QStringLiteral("both.txt"));
+    f.prompts.answers = {Prompts::Answer::Yes};
+    f.prompts.fileNames = {report};
+    f.start();
+    QCOMPARE(f.prompts.texts(QStringLiteral("question")),
+             QStringList{QStringLiteral("The last 2 runs ended with 8 readings that were not saved "
+                                        "(3 and 5). Save them now?")});
+    QCOMPARE(Numbers(f.app->journal()->leftOver()), QList<int>{});
+    const QList<QByteArray> lines = ReadAll(report).split('\n');
+    QCOMPARE(lines.size(), 8 + 3);
+    QVERIFY(lines.at(2).startsWith("1\t\t1/0\t"));
+    QVERIFY(lines.at(5).startsWith("1\t\t1/0\t"));
+    QVERIFY(lines.at(9).startsWith("5\t\t5/0\t"));
+    QCOMPARE(QDir(f.dataDir.path()).entryList({QStringLiteral("journal*.txt")}),
+             QStringList{QFileInfo(f.app->journal()->filePath()).fileName()});
+    f.app.reset();
+    f.prompts.asked.clear();
+    f.start();
+    QCOMPARE(f.prompts.count(QStringLiteral("question")), 0);
+}
+
+void RecoveryTest::olderFolderOfferedOnce()
+{
+    // An earlier version journalled under the box caption's name.
+    QTemporaryDir data;
+    const QString older = data.filePath(QStringLiteral("Quindle"));
+    QVERIFY(LeaveJournal(older + QStringLiteral("/journal.txt"), 1, 6));
+    Application::Options o = AppFixture::noBridge();
+    o.journalFolder = data.filePath(QStringLiteral("vantrel"));
+    o.legacyJournalFolder = older;
+    AppFixture f;
+    QTemporaryDir out;
+    f.prompts.answers = {Prompts::Answer::Yes};
+    f.prompts.fileNames = {out.filePath(QStringLiteral("old.txt"))};
+    f.start(o);
+    QCOMPARE(f.prompts.texts(QStringLiteral("question")), QStringList{LeftOverQuestion(6)});
+    QCOMPARE(ReadAll(out.filePath(QStringLiteral("old.txt"))).count('\n'), 8);
+    QVERIFY(!QFileInfo::exists(older)); // its folder goes with it
+    QVERIFY(f.app->journal()->filePath().startsWith(o.journalFolder + QLatin1Char('/')));
+    f.app.reset();
+    f.prompts.asked.clear();
+    f.start(o);
+    QCOMPARE(f.prompts.count(QStringLiteral("question")), 0);
+}
+
+namespace {
+
+enum class Hostile
+{
+    LinkToFile,
+    DanglingLink,
+    Folder,
+    OtherOwner,
+    HardLink,
+    ReadOnlyFolder,
+    FolderDeleted,
+    DiskFull
+};
+
+} // namespace
+
+void RecoveryTest::hostileOrFailingDisk_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("told"); // a word of what the user is told
+    QTest::newRow("symlink to a file") << int(Hostile::LinkToFile) << "symbolic link";
+    QTest::newRow("dangling symlink") << int(Hostile::DanglingLink) << "symbolic link";
+    QTest::newRow("a folder") << int(Hostile::Folder) << "a folder";
+    QTest::newRow("another user's file") << int(Hostile::OtherOwner) << "another user";
+    QTest::newRow("hard link") << int(Hostile::HardLink) << "hard link";
+    QTest::newRow("read-only folder") << int(Hostile::ReadOnlyFolder) << "Read-only file system";
+    QTest::newRow("folder deleted while running") << int(Hostile::FolderDeleted) << "removed";
+    QTest::newRow("disk full") << int(Hostile::DiskFull) << "No space left on device";
+}
+
+// The journal's name or disk is made hostile or failing: what was there is left as it was,
+// the user is told on the bar (a mark and its tooltip), the log keeps every reading, and once
+// the fault is gone the journal holds them all again.
+void RecoveryTest::hostileOrFailingDisk()
+{
+    QFETCH(int, row);
+    const auto hostile = Hostile(row);
+    QFETCH(QString, told);
+    const bool onSmallDisk = hostile == Hostile::ReadOnlyFolder || hostile == Hostile::DiskFull;
+    SmallDisk disk;
+    if (onSmallDisk && !disk.mounted) QSKIP("mounting a small tmpfs needs root here");
+    if (hostile == Hostile::OtherOwner && ::geteuid() != 0) QSKIP("giving a file away needs root");
+    QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("precious.txt"));
+    const QByteArray precious("the user's own file\n");
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(precious);
+    }
+    AppFixture f;
+    const QString folder = onSmallDisk ? disk.filePath(QStringLiteral("vantrel"))
+                                       : f.dataDir.filePath(QStringLiteral("vantrel"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString name = QDir(folder).filePath(QStringLiteral("journal.txt"));
+    const QByteArray nameBytes = QFile::encodeName(name);
+    switch (hostile) {
+    case Hostile::LinkToFile:
+        QVERIFY(QFile::link(target, name));
+        break;
+    case Hostile::DanglingLink:
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("nowhere")), name));
+        break;
+    case Hostile::Folder:
+        QVERIFY(QDir().mkpath(name + QStringLiteral("/inside")));
+        break;
+    case Hostile::OtherOwner:
+        QVERIFY(QFile::copy(target, name));
+        QCOMPARE(::chown(nameBytes.constData(), 65534, 65534), 0);
+        break;
+    case Hostile::HardLink:
+        QCOMPARE(::link(QFile::encodeName(target).constData(), nameBytes.constData()), 0);
+        break;
+    case Hostile::ReadOnlyFolder:
+        QVERIFY(disk.setReadOnly(true));
+        break;
+    case Hostile::FolderDeleted:
+    case Hostile::DiskFull:
+        break;
+    }
+
+    Application::Options o = AppFixture::noBridge();
+    o.journalFolder = folder;
+    o.journalRetryMs = 200;
+    f.start(o);
+    QStringList toldTexts{f.app->journal()->problem()};
+    connect(f.app->journal(), &Journal::problemChanged,
+            [&toldTexts](const QString &text) { toldTexts << text; });
+    Log(f, 5);
+    switch (hostile) {
+    case Hostile::FolderDeleted:
+        QTRY_COMPARE(JournalReadings(f.app->journal()->filePath()), 5);
+        QVERIFY(QDir(folder).removeRecursively());
+        break;
+    case Hostile::DiskFull:
+        QTRY_COMPARE(JournalReadings(f.app->journal()->filePath()), 5);
+        QVERIFY(disk.fill(0));
+        break;
+    default:
+        break;
+    }
+    Log(f, 195);
+    QCOMPARE(f.app->state().DataCount, 200);
+    const auto wasTold = [&] {
+        for (const QString &text : toldTexts)
+            if (text.contains(told)) return true;
+        return false;
+    };
+    QTRY_VERIFY2(wasTold(), qPrintable(toldTexts.join(QStringLiteral(" | "))));
+    if (hostile != Hostile::FolderDeleted) { // mended at once by making it again
+        QVERIFY(f.bar().showsJournalMark());
+        QVERIFY2(f.bar().toolTip().contains(told), qPrintable(f.bar().toolTip()));
+    }
+
+    // The fault goes away.
+    if (hostile == Hostile::ReadOnlyFolder) QVERIFY(disk.setReadOnly(false));
+    if (hostile == Hostile::DiskFull) QVERIFY(disk.unfill());
+    const auto complete = [&] {
+        return Numbers(Journal::RecordsFrom(ReadAll(f.app->journal()->filePath()))) ==
+               Range(1, 200);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(complete(), 20000);
+    if (hostile == Hostile::ReadOnlyFolder || hostile == Hostile::DiskFull ||
+        hostile == Hostile::FolderDeleted) {
+        QTRY_VERIFY(!f.bar().showsJournalMark());
+        QVERIFY(f.app->journal()->problem().isEmpty());
+    }
+
+    // Whatever held the name is as it was.
+    QCOMPARE(ReadAll(target), precious);
+    struct stat st
+    {
+    };
+    switch (hostile) {
+    case Hostile::LinkToFile:
+    case Hostile::DanglingLink:
+        QCOMPARE(QFileInfo(name).symLinkTarget(),
+                 QFileInfo(hostile == Hostile::LinkToFile ? target : outside.filePath("nowhere"))
+                     .absoluteFilePath());
+        QVERIFY(!QFileInfo::exists(outside.filePath(QStringLiteral("nowhere"))));
+        break;
+    case Hostile::Folder:
+        QVERIFY(QFileInfo(name + QStringLiteral("/inside")).isDir());
+        break;
+    case Hostile::OtherOwner:
+        QCOMPARE(ReadAll(name), precious);
+        QCOMPARE(::stat(nameBytes.constData(), &st), 0);
+        QCOMPARE(st.st_uid, uid_t(65534));
+        break;
+    case Hostile::HardLink:
+        QCOMPARE(::stat(nameBytes.constData(), &st), 0);
+        QCOMPARE(st.st_nlink, nlink_t(2));
+        break;
+    default:
+        break;
+    }
+    f.prompts.answers = {Prompts::Answer::No};
+    f.app->shutdown();
+    f.app.reset();
 }
 
 QTEST_MAIN(RecoveryTest)

@@ -2,6 +2,7 @@
 #include "core/sharedstate.h"
 #include "core/textreport.h"
 #include "core/texts.h"
+#include "smalldisk.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -9,7 +10,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/mount.h>
+#include <fcntl.h>
+#include <future>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +33,8 @@ private Q_SLOTS:
     void saveBytesFailures();
     void saveBytesOnFullDisk_data();
     void saveBytesOnFullDisk();
+    void saveBytesRefusesWhatIsNoFile_data();
+    void saveBytesRefusesWhatIsNoFile();
 };
 
 void ReportTest::reportBytes()
@@ -76,41 +84,63 @@ void ReportTest::saveBytesFailures()
     QVERIFY(!folder.ok);
     QVERIFY(!folder.error.isEmpty());
     QVERIFY(!SaveBytes(dir.filePath("missing/sub/report.txt"), "x").ok);
-    if (QFileInfo::exists("/dev/full")) {
-        const SaveOutcome full = SaveBytes("/dev/full", QByteArray(100000, 'x'));
-        QVERIFY(!full.ok);
-        QCOMPARE(full.error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
-    }
 }
-namespace {
 
-// A small tmpfs of its own, so a full disk is real and nothing else fills up.
-struct SmallDisk
+void ReportTest::saveBytesRefusesWhatIsNoFile_data()
 {
-    QTemporaryDir dir;
-    bool mounted = false;
-    SmallDisk()
-    {
-        mounted = dir.isValid() && ::mount("tmpfs", QFile::encodeName(dir.path()).constData(),
-                                           "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted) ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
-    }
-    // Fills the disk, then frees `room` bytes of it again.
-    bool fill(qint64 room)
-    {
-        QFile filler(dir.filePath("filler"));
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-        const QByteArray chunk(4096, 'f');
-        while (filler.write(chunk) == chunk.size()) {
-        }
-        return filler.resize(qMax<qint64>(0, filler.size() - room));
-    }
-};
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("named pipe") << "fifo"
+                                << "It is a named pipe (FIFO), not a file";
+    QTest::newRow("socket") << "socket"
+                            << "It is a socket, not a file";
+    QTest::newRow("device") << "device"
+                            << "It is a device, not a file";
+    QTest::newRow("link to a pipe") << "link to fifo"
+                                    << "It is a named pipe (FIFO), not a file";
+}
 
-} // namespace
+void ReportTest::saveBytesRefusesWhatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QString target = fifo;
+    int socketFd = -1;
+    if (kind == "socket") {
+        target = dir.filePath("sock");
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, QFile::encodeName(target).constData(),
+                     sizeof address.sun_path - 1);
+        QCOMPARE(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    } else if (kind == "device") {
+        target = QStringLiteral("/dev/null");
+    } else if (kind == "link to fifo") {
+        target = dir.filePath("link");
+        QVERIFY(QFile::link(fifo, target));
+    }
+
+    // Off this thread, so a save that waits for the pipe's reader fails the test instead of
+    // hanging it; a reader is then opened to let it go.
+    auto saving = std::async(std::launch::async, [&] { return SaveBytes(target, "report"); });
+    const bool returned = saving.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!returned) ::close(::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK));
+    const SaveOutcome outcome = saving.get();
+    if (socketFd >= 0) ::close(socketFd);
+    QVERIFY2(returned, "the save waited on the pipe");
+    QVERIFY(!outcome.ok);
+    QVERIFY2(outcome.error.startsWith(reason), qPrintable(outcome.error));
+    // Left as it was: still a pipe, nothing replaced it.
+    struct stat st
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+}
 
 void ReportTest::saveBytesOnFullDisk_data()
 {

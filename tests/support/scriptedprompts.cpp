@@ -10,6 +10,14 @@ Prompts::Answer ScriptedPrompts::askYesNo(const QString &text, const QString &ca
 {
     asked.append({QStringLiteral("question"), text, caption});
     if (whileOpen) whileOpen();
+    const Answer answer = answers.isEmpty() ? Answer::No : answers.takeFirst();
+    return answer == Answer::Later ? Answer::No : answer;
+}
+
+Prompts::Answer ScriptedPrompts::askYesNoOrLater(const QString &text, const QString &caption)
+{
+    asked.append({QStringLiteral("question"), text, caption});
+    if (whileOpen) whileOpen();
     return answers.isEmpty() ? Answer::No : answers.takeFirst();
 }
 

@@ -18,7 +18,9 @@ public:
     };
 
     void message(const QString &text, const QString &caption = kAppTitle) override;
+    // A scripted Later is No here, as a Yes/No box answers Escape.
     Answer askYesNo(const QString &text, const QString &caption = kAppTitle) override;
+    Answer askYesNoOrLater(const QString &text, const QString &caption = kAppTitle) override;
     QString saveFileName(const QString &title, const QString &filter) override;
 
     // Answers are taken in order; when a list runs out: No, and cancel (empty name).

@@ -124,6 +124,16 @@ ConnectForm::ConnectForm(DeviceLister serialDevices, QWidget *parent)
     m_waitingLabel->setWordWrap(true);
     m_waitingLabel->setStyleSheet(QStringLiteral("color: rgb(255, 255, 0);"));
     m_waitingLabel->hide();
+
+    // Right of the ONLINE word, clear of the waiting text.
+    m_journalMark = new QLabel(QStringLiteral("!"), this);
+    m_journalMark->setObjectName(QStringLiteral("journalMark"));
+    m_journalMark->setGeometry(774, 12, 18, 18);
+    m_journalMark->setAlignment(Qt::AlignCenter);
+    m_journalMark->setStyleSheet(QStringLiteral(
+        "background: rgb(255, 170, 0); color: black; border-radius: 9px; font-weight: bold;"));
+    m_journalMark->setAccessibleName(QStringLiteral("journal problem"));
+    m_journalMark->hide();
 }
 
 ConnectForm::~ConnectForm()
@@ -198,7 +208,28 @@ void ConnectForm::showOffline()
 void ConnectForm::showWaiting(bool waiting)
 {
     m_waitingLabel->setVisible(waiting);
-    setToolTip(waiting ? kWaitingText : QString());
+    updateToolTip();
+}
+
+void ConnectForm::setJournalProblem(const QString &text)
+{
+    m_journalProblem = text;
+    m_journalMark->setToolTip(text);
+    m_journalMark->setVisible(!text.isEmpty());
+    updateToolTip();
+}
+
+bool ConnectForm::showsJournalMark() const
+{
+    return !m_journalMark->isHidden();
+}
+
+void ConnectForm::updateToolTip()
+{
+    QStringList parts;
+    if (showsWaiting()) parts << kWaitingText;
+    if (!m_journalProblem.isEmpty()) parts << m_journalProblem;
+    setToolTip(parts.join(QLatin1Char('\n')));
 }
 
 bool ConnectForm::showsWaiting() const

@@ -53,6 +53,10 @@ public:
     // Whether the bar says that it waits for a vanished meter to come back.
     void showWaiting(bool waiting);
     bool showsWaiting() const;
+    // Why the crash journal is not keeping the readings safe (or what it passed over): a mark
+    // beside ONLINE and the text in the bar's tooltip; empty takes both away.
+    void setJournalProblem(const QString &text);
+    bool showsJournalMark() const;
 
 Q_SIGNALS:
     void connectRequested(const QString &portName);
@@ -65,6 +69,8 @@ protected:
 private:
     void showFace(int face);
     void setIndicators(int picture);
+    // The bar's tooltip, made of what each part has to say.
+    void updateToolTip();
 
     DeviceLister m_serialDevices;
     QComboBox *m_combo = nullptr;
@@ -77,6 +83,8 @@ private:
     QLabel *m_onlineLabel = nullptr;
     QLabel *m_aligningLabel = nullptr;
     QLabel *m_waitingLabel = nullptr;
+    QLabel *m_journalMark = nullptr;
+    QString m_journalProblem;
     QTimer *m_animation = nullptr;
     int m_connAnimFrame = 2;
     int m_face = 4;

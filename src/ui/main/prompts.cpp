@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 void QtPrompts::message(const QString &text, const QString &caption)
 {
@@ -13,6 +14,20 @@ Prompts::Answer QtPrompts::askYesNo(const QString &text, const QString &caption)
     const auto button = QMessageBox::question(m_parent, caption, text,
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     return button == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+Prompts::Answer QtPrompts::askYesNoOrLater(const QString &text, const QString &caption)
+{
+    QMessageBox box(QMessageBox::Question, caption, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, m_parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    // Escape and the close box land on a button nobody sees, not on No.
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.button(QMessageBox::Cancel)->hide();
+    box.exec();
+    if (box.clickedButton() == box.button(QMessageBox::Yes)) return Answer::Yes;
+    if (box.clickedButton() == box.button(QMessageBox::No)) return Answer::No;
+    return Answer::Later;
 }
 
 QString QtPrompts::saveFileName(const QString &title, const QString &filter)

@@ -16,7 +16,8 @@ public:
     enum class Answer
     {
         Yes,
-        No
+        No,
+        Later // neither: the box was closed or left with Escape
     };
 
     virtual ~Prompts() = default;
@@ -24,6 +25,12 @@ public:
     virtual void message(const QString &text, const QString &caption = kAppTitle) = 0;
     // A question with Yes and No.
     virtual Answer askYesNo(const QString &text, const QString &caption = kAppTitle) = 0;
+    // A question with Yes and No where closing the box or Escape answers neither (Later), so
+    // that only an explicit No gives something up.
+    virtual Answer askYesNoOrLater(const QString &text, const QString &caption = kAppTitle)
+    {
+        return askYesNo(text, caption);
+    }
     // A save dialog; filter in the form "text files (*.txt)|*.txt". Empty when cancelled.
     virtual QString saveFileName(const QString &title, const QString &filter) = 0;
 };
@@ -36,6 +43,7 @@ public:
     void setParent(QWidget *parent) { m_parent = parent; }
     void message(const QString &text, const QString &caption = kAppTitle) override;
     Answer askYesNo(const QString &text, const QString &caption = kAppTitle) override;
+    Answer askYesNoOrLater(const QString &text, const QString &caption = kAppTitle) override;
     QString saveFileName(const QString &title, const QString &filter) override;
 
 private:

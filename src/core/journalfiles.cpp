@@ -1,0 +1,544 @@
+#include "journalfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace JournalFiles {
+
+namespace {
+
+// Marks a line as ours and its layout, so foreign bytes never pass for a reading.
+constexpr QByteArrayView kTag = "V1";
+constexpr int kFieldCount = 7; // tag, No, Value, FuncText, DataText, UnitText, TimeText
+// A record's line is far shorter; a longer one is damage and is skipped, not gathered.
+constexpr qsizetype kMaxLine = 4096;
+// Folders tried beside one whose name is taken by something not ours.
+constexpr int kMaxFolders = 8;
+
+QByteArray Native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// The texts never hold these today, but a line must stay one line whatever they hold.
+QByteArray Escaped(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (const char c : utf8) {
+        switch (c) {
+        case '%':
+            out += "%25";
+            break;
+        case '\t':
+            out += "%09";
+            break;
+        case '\n':
+            out += "%0A";
+            break;
+        case '\r':
+            out += "%0D";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The field's UTF-8 bytes with escapes undone; none when an escape is broken or a control
+// byte stands in it (those never come from a record). Ordinary fields hold no escape and are
+// only checked.
+std::optional<QByteArray> Unescaped(QByteArrayView field, bool wantBytes)
+{
+    bool escaped = false;
+    for (const char c : field) {
+        if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+        escaped = escaped || c == '%';
+    }
+    if (!escaped) {
+        if (!field.isValidUtf8()) return std::nullopt;
+        return wantBytes ? field.toByteArray() : QByteArray();
+    }
+    QByteArray utf8;
+    utf8.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c != '%') {
+            utf8 += c;
+            continue;
+        }
+        if (i + 2 >= field.size()) return std::nullopt;
+        const int high = HexDigit(field[i + 1]);
+        const int low = HexDigit(field[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        utf8 += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    if (!QByteArrayView(utf8).isValidUtf8()) return std::nullopt;
+    return utf8;
+}
+
+using Fields = std::array<QByteArrayView, kFieldCount>;
+
+bool SplitFields(QByteArrayView line, Fields &fields)
+{
+    if (!line.startsWith(kTag)) return false; // foreign bytes end here, cheaply
+    qsizetype start = 0;
+    for (int i = 0; i < kFieldCount - 1; ++i) {
+        const qsizetype tab = line.indexOf('\t', start);
+        if (tab < 0) return false;
+        fields[i] = line.sliced(start, tab - start);
+        start = tab + 1;
+    }
+    fields[kFieldCount - 1] = line.sliced(start);
+    return !fields[kFieldCount - 1].contains('\t') && fields[0] == kTag;
+}
+
+// Parses the line; fills the record when one is given.
+bool ParseLine(QByteArrayView line, DataRecord *record)
+{
+    Fields fields;
+    if (!SplitFields(line, fields)) return false;
+    bool ok = false;
+    const int no = fields[1].toInt(&ok);
+    if (!ok || no < 1 || no > MaxLogSize) return false;
+    const double value = fields[2].toDouble(&ok);
+    if (!ok) return false;
+    std::array<QByteArray, 4> texts;
+    for (int i = 0; i < 4; ++i) {
+        std::optional<QByteArray> text = Unescaped(fields[3 + i], record != nullptr);
+        if (!text) return false;
+        texts[i] = std::move(*text);
+    }
+    if (record) {
+        record->No = no;
+        record->Value = value;
+        record->FuncText = QString::fromUtf8(texts[0]);
+        record->DataText = QString::fromUtf8(texts[1]);
+        record->UnitText = QString::fromUtf8(texts[2]);
+        record->TimeText = QString::fromUtf8(texts[3]);
+    }
+    return true;
+}
+
+// Makes the missing folders above the journal's own, private as the XDG rules ask.
+void MakeParents(const QString &path)
+{
+    const QString parent = QFileInfo(path).absolutePath();
+    if (parent.isEmpty() || QFileInfo::exists(parent)) return;
+    MakeParents(parent);
+    ::mkdir(Native(parent).constData(), 0700);
+}
+
+// What a name holds that is not for the journal, in words; empty for a regular file.
+QString KindOf(const struct stat &st)
+{
+    if (S_ISLNK(st.st_mode)) return QStringLiteral("a symbolic link");
+    if (S_ISDIR(st.st_mode)) return QStringLiteral("a folder");
+    if (S_ISFIFO(st.st_mode)) return QStringLiteral("a named pipe");
+    if (S_ISSOCK(st.st_mode)) return QStringLiteral("a socket");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return QStringLiteral("a device");
+    if (!S_ISREG(st.st_mode)) return QStringLiteral("not a regular file");
+    return {};
+}
+
+// Why an open file is not one the journal may use; empty when it may.
+QString NotOurs(const struct stat &st)
+{
+    QString kind = KindOf(st);
+    if (!kind.isEmpty()) return kind;
+    if (st.st_uid != ::geteuid()) return QStringLiteral("a file of another user");
+    if (st.st_nlink != 1) return QStringLiteral("a file with more than one name (a hard link)");
+    return {};
+}
+
+QString PassedOver(const QString &path, const QString &why)
+{
+    return QStringLiteral("\"%1\" is %2, not a journal of this program; it was left as it is.")
+        .arg(QDir::toNativeSeparators(path), why);
+}
+
+enum class FolderCheck
+{
+    Ours,
+    Missing,
+    Foreign,
+    Failed
+};
+
+FolderCheck CheckFolder(const QString &path, bool create, Fd &fd, QString &why)
+{
+    const QByteArray native = Native(path);
+    if (create) {
+        MakeParents(path);
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+            why = ErrnoText(errno);
+            return FolderCheck::Failed;
+        }
+    }
+    const int opened = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (opened < 0) {
+        const int error = errno;
+        struct stat st
+        {
+        };
+        if (error == ENOENT) return FolderCheck::Missing;
+        if (::lstat(native.constData(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+            why = KindOf(st);
+            return FolderCheck::Foreign;
+        }
+        why = ErrnoText(error);
+        return FolderCheck::Failed;
+    }
+    fd.reset(opened);
+    struct stat st
+    {
+    };
+    if (::fstat(fd.get(), &st) != 0) {
+        why = ErrnoText(errno);
+        return FolderCheck::Failed;
+    }
+    if (st.st_uid != ::geteuid()) {
+        why = QStringLiteral("a folder of another user");
+        return FolderCheck::Foreign;
+    }
+    // An older run made it with the usual rights; it is ours, so it is made private (on a
+    // read-only disk that waits: its files are still checked one by one).
+    if (create && (st.st_mode & 077) != 0) ::fchmod(fd.get(), 0700);
+    return FolderCheck::Ours;
+}
+
+} // namespace
+
+QString SlotName(int slot)
+{
+    return slot == 0 ? QStringLiteral("journal.txt")
+                     : QStringLiteral("journal-%1.txt").arg(slot + 1);
+}
+
+void Fd::reset(int fd)
+{
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = fd;
+}
+
+QString ErrnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+Folder OpenFolder(const QString &path, bool create)
+{
+    Folder out;
+    if (path.isEmpty()) {
+        out.error = QStringLiteral("No folder was given for the journal.");
+        return out;
+    }
+    QString firstWhy;
+    for (int n = 1; n <= (create ? kMaxFolders : 1); ++n) {
+        const QString candidate = n == 1 ? path : QStringLiteral("%1-%2").arg(path).arg(n);
+        Fd fd;
+        QString why;
+        switch (CheckFolder(candidate, create, fd, why)) {
+        case FolderCheck::Ours:
+            out.fd = std::move(fd);
+            out.path = candidate;
+            if (n > 1)
+                out.warning = QStringLiteral("\"%1\" is %2, not a private folder of yours; it was "
+                                             "left as it is, and the journal is kept in \"%3\".")
+                                  .arg(QDir::toNativeSeparators(path), firstWhy,
+                                       QDir::toNativeSeparators(candidate));
+            return out;
+        case FolderCheck::Missing:
+            if (!create) return out;
+            why = QStringLiteral("gone as soon as it was made");
+            break;
+        case FolderCheck::Foreign:
+            if (firstWhy.isEmpty()) firstWhy = why;
+            if (!create) {
+                out.warning = QStringLiteral("\"%1\" is %2, not a folder of yours; it was left as "
+                                             "it is.")
+                                  .arg(QDir::toNativeSeparators(path), why);
+                return out;
+            }
+            continue;
+        case FolderCheck::Failed:
+            break;
+        }
+        out.error = QStringLiteral("The folder \"%1\" cannot be made or opened: %2")
+                        .arg(QDir::toNativeSeparators(candidate), why);
+        return out;
+    }
+    out.error = QStringLiteral("\"%1\" is %2, not a private folder of yours, and no folder could "
+                               "be made beside it.")
+                    .arg(QDir::toNativeSeparators(path), firstWhy);
+    return out;
+}
+
+bool StillNamed(const QString &path, int fd)
+{
+    struct stat named
+    {
+    };
+    struct stat held
+    {
+    };
+    return ::lstat(Native(path).constData(), &named) == 0 && ::fstat(fd, &held) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+bool StillNamedAt(int dirFd, const QString &name, int fd)
+{
+    struct stat named
+    {
+    };
+    struct stat held
+    {
+    };
+    return ::fstatat(dirFd, Native(name).constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(fd, &held) == 0 && held.st_nlink > 0 && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
+}
+
+LeftOver ReadLeftOver(int fd)
+{
+    // First pass: every line checked where it lies in a fixed buffer; only where the last
+    // kMaxLeftOver whole readings start is kept.
+    struct Place
+    {
+        qint64 offset;
+        qsizetype length;
+    };
+    std::vector<Place> ring(kMaxLeftOver);
+    qint64 found = 0;
+    constexpr qsizetype kChunk = qsizetype(1) << 20;
+    std::vector<char> buffer(std::size_t(kChunk + kMaxLine));
+    qint64 base = 0;       // file offset of buffer[0]
+    qsizetype have = 0;    // bytes in the buffer
+    bool skipping = false; // in the rest of an overlong line
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer.data() + have, std::size_t(kChunk), base + have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break; // the end, or unreadable from here on: what was found stands
+        have += n;
+        qsizetype start = 0;
+        for (;;) {
+            const void *end = std::memchr(buffer.data() + start, '\n', std::size_t(have - start));
+            if (!end) break;
+            const qsizetype stop = static_cast<const char *>(end) - buffer.data();
+            if (!skipping && stop - start <= kMaxLine &&
+                IsRecordLine(QByteArrayView(buffer.data() + start, stop - start))) {
+                ring[std::size_t(found % kMaxLeftOver)] = {base + start, stop - start};
+                ++found;
+            }
+            skipping = false;
+            start = stop + 1;
+        }
+        qsizetype rest = have - start;
+        if (rest > kMaxLine) {
+            skipping = true; // no reading is that long: drop it rather than gather it
+            start = have;
+            rest = 0;
+        }
+        std::memmove(buffer.data(), buffer.data() + start, std::size_t(rest));
+        base += start;
+        have = rest;
+    }
+
+    // Second pass: the kept readings, each read again by its place.
+    LeftOver out;
+    out.found = found;
+    const qint64 count = qMin<qint64>(found, kMaxLeftOver);
+    out.records.reserve(count);
+    for (qint64 i = found - count; i < found; ++i) {
+        const Place &place = ring[std::size_t(i % kMaxLeftOver)];
+        qsizetype done = 0;
+        while (done < place.length) {
+            const ssize_t n = ::pread(fd, buffer.data() + done, std::size_t(place.length - done),
+                                      place.offset + done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += n;
+        }
+        DataRecord record;
+        if (done == place.length && ParseLine(QByteArrayView(buffer.data(), done), &record))
+            out.records.append(std::move(record));
+    }
+
+    // Numbers run 1, 2, 3, ... in a whole journal; where they jump, readings are missing.
+    for (qsizetype i = 0; i < out.records.size(); ++i) {
+        const int no = out.records.at(i).No;
+        const int previous = i == 0 ? (found > count ? no - 1 : 0) : out.records.at(i - 1).No;
+        if (no == previous + 1) continue;
+        if (out.gapBefore == 0) out.gapAfter = previous;
+        out.gapAfter = qMin(out.gapAfter, qMin(previous, no));
+        out.gapBefore = qMax(out.gapBefore, qMax(previous, no));
+    }
+    return out;
+}
+
+SlotScan ScanSlots(int dirFd, const QString &folderPath, bool wantOwn, bool wantLeftOvers)
+{
+    SlotScan out;
+    bool mayCreate = wantOwn;
+    for (int slot = 0; slot < kMaxSlots; ++slot) {
+        const QString name = SlotName(slot);
+        const QByteArray native = Native(name);
+        const QString path = QDir(folderPath).filePath(name);
+        Slot held;
+        // The holder of a slot may remove it between our open and our lock: then the name is
+        // looked at again.
+        for (int attempt = 0; attempt < 3 && !held.fd.valid(); ++attempt) {
+            // Looked at before it is opened: opening a device or a pipe may itself act.
+            struct stat named
+            {
+            };
+            if (::fstatat(dirFd, native.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                !NotOurs(named).isEmpty()) {
+                out.warnings.append(PassedOver(path, NotOurs(named)));
+                break;
+            }
+            Fd fd(::openat(dirFd, native.constData(),
+                           O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+            if (!fd.valid()) {
+                const int error = errno;
+                struct stat st
+                {
+                };
+                if (error == ENOENT) {
+                    if (!(wantOwn && mayCreate && !out.own)) break;
+                    fd.reset(::openat(dirFd, native.constData(),
+                                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+                    if (!fd.valid()) {
+                        if (errno == EEXIST) continue; // another instance made it just now
+                        out.error = QStringLiteral("\"%1\" cannot be made: %2")
+                                        .arg(QDir::toNativeSeparators(path), ErrnoText(errno));
+                        mayCreate = false; // the same would happen to every other name
+                        break;
+                    }
+                    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) break;
+                    held.fd = std::move(fd);
+                    held.name = name;
+                    out.own = std::move(held);
+                    break;
+                }
+                if (::fstatat(dirFd, native.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    !KindOf(st).isEmpty())
+                    out.warnings.append(PassedOver(path, KindOf(st)));
+                else
+                    out.warnings.append(PassedOver(path, ErrnoText(error)));
+                break;
+            }
+            struct stat st
+            {
+            };
+            if (::fstat(fd.get(), &st) != 0) break;
+            const QString why = NotOurs(st);
+            if (!why.isEmpty()) {
+                out.warnings.append(PassedOver(path, why));
+                break;
+            }
+            if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) break; // another instance's
+            if (!StillNamedAt(dirFd, name, fd.get())) continue;
+            held.fd = std::move(fd);
+            held.name = name;
+        }
+        if (!held.fd.valid()) continue;
+        held.leftOver = ReadLeftOver(held.fd.get());
+        if (held.leftOver.found > 0) {
+            if (wantLeftOvers) out.leftOvers.push_back(std::move(held));
+            continue;
+        }
+        // Nothing to offer (empty, or only damage): it may serve as this run's journal.
+        if (wantOwn && !out.own) {
+            struct stat st
+            {
+            };
+            if (::fstat(held.fd.get(), &st) == 0 && st.st_size > 0 &&
+                ::ftruncate(held.fd.get(), 0) != 0)
+                continue;
+            out.own = std::move(held);
+        }
+    }
+    if (wantOwn && !out.own && out.error.isEmpty())
+        out.error = QStringLiteral("Every journal in \"%1\" is in use.")
+                        .arg(QDir::toNativeSeparators(folderPath));
+    if (out.own) out.error.clear();
+    return out;
+}
+
+void RemoveSlot(int dirFd, Slot &slot)
+{
+    if (!slot.fd.valid()) return;
+    // Unlinked while still locked, so no other instance takes the name half-way.
+    if (StillNamedAt(dirFd, slot.name, slot.fd.get()))
+        ::unlinkat(dirFd, Native(slot.name).constData(), 0);
+    slot.fd.reset();
+}
+
+QByteArray LineFor(const DataRecord &record)
+{
+    QByteArray line;
+    line.reserve(96);
+    line += kTag;
+    line += '\t';
+    line += QByteArray::number(record.No);
+    line += '\t';
+    line += QByteArray::number(record.Value, 'g', QLocale::FloatingPointShortest);
+    for (const QString *text :
+         {&record.FuncText, &record.DataText, &record.UnitText, &record.TimeText}) {
+        line += '\t';
+        line += Escaped(*text);
+    }
+    line += '\n';
+    return line;
+}
+
+std::optional<DataRecord> RecordFromLine(QByteArrayView line)
+{
+    DataRecord record;
+    if (!ParseLine(line, &record)) return std::nullopt;
+    return record;
+}
+
+bool IsRecordLine(QByteArrayView line)
+{
+    return ParseLine(line, nullptr);
+}
+
+QList<DataRecord> RecordsFrom(QByteArrayView bytes)
+{
+    QList<DataRecord> records;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0) break; // a line cut short by the crash is no reading
+        if (auto record = RecordFromLine(bytes.sliced(start, end - start)))
+            records.append(std::move(*record));
+        start = end + 1;
+    }
+    return records;
+}
+
+} // namespace JournalFiles
