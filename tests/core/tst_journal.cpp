@@ -424,6 +424,9 @@ void JournalTest::bigLeftOverInBoundedMemory()
                       Record(MaxLogSize, QStringLiteral("%1/24.8").arg(MaxLogSize))));
     // A log's worth of records is about 15 MB; the file is never held.
     if (!measured) QSKIP("the peak memory cannot be reset here");
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("a sanitizer's shadow memory makes the figure meaningless");
+#endif
     QVERIFY2(peakGrowthKb < 64 * 1024,
              qPrintable(QStringLiteral("peak grew by %1 kB").arg(peakGrowthKb)));
 }
