@@ -390,10 +390,11 @@ LeftOver ReadLeftOver(int fd)
     for (qsizetype i = 0; i < out.records.size(); ++i) {
         const int no = out.records.at(i).No;
         const int previous = i == 0 ? (found > count ? no - 1 : 0) : out.records.at(i - 1).No;
-        if (no == previous + 1) continue;
+        // A number that falls back starts another log (a journal not emptied): nothing lost.
+        if (no == previous + 1 || (i > 0 && no <= previous)) continue;
         if (out.gapBefore == 0) out.gapAfter = previous;
-        out.gapAfter = qMin(out.gapAfter, qMin(previous, no));
-        out.gapBefore = qMax(out.gapBefore, qMax(previous, no));
+        out.gapAfter = qMin(out.gapAfter, previous);
+        out.gapBefore = qMax(out.gapBefore, no);
     }
     return out;
 }

@@ -105,6 +105,8 @@ private Q_SLOTS:
     void realQuestionBoxAnswers_data();
     void realQuestionBoxAnswers();
     void severalJournalsOfferedAtOnce();
+    void questionSaysWhatIsMissing_data();
+    void questionSaysWhatIsMissing();
     void olderFolderOfferedOnce();
     void hostileOrFailingDisk_data();
     void hostileOrFailingDisk();
@@ -439,6 +441,44 @@ void RecoveryTest::severalJournalsOfferedAtOnce()
     f.prompts.asked.clear();
     f.start();
     QCOMPARE(f.prompts.count(QStringLiteral("question")), 0);
+}
+
+void RecoveryTest::questionSaysWhatIsMissing_data()
+{
+    QTest::addColumn<QList<int>>("ranges"); // first, last, first, last, ...
+    QTest::addColumn<QString>("question");
+    QTest::newRow("a full disk lost the middle")
+        << QList<int>{1, 76, 302, 400}
+        << "The last run ended with 175 readings that were not saved; some readings between 76 "
+           "and 302 are missing. Save them now?";
+    QTest::newRow("the start is lost")
+        << QList<int>{40, 49}
+        << "The last run ended with 10 readings that were not saved; the "
+           "readings before 40 are missing. Save them now?";
+    QTest::newRow("more than a log holds")
+        << QList<int>{1, 50000, 1, 50000, 1, 20000}
+        << "The last run ended with 50000 readings that were not saved; 120000 readings were "
+           "found, and the last 50000 are offered, as many as a log holds. Save them now?";
+}
+
+void RecoveryTest::questionSaysWhatIsMissing()
+{
+    QFETCH(QList<int>, ranges);
+    QFETCH(QString, question);
+    AppFixture f;
+    QByteArray bytes;
+    for (qsizetype i = 0; i + 1 < ranges.size(); i += 2) {
+        QVERIFY(LeaveJournal(f.dataDir.filePath(QStringLiteral("part")), ranges[i], ranges[i + 1]));
+        bytes += ReadAll(f.dataDir.filePath(QStringLiteral("part")));
+    }
+    QFile::remove(f.dataDir.filePath(QStringLiteral("part")));
+    QFile file(f.dataDir.filePath(QStringLiteral("journal.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    f.prompts.answers = {Prompts::Answer::Later};
+    f.start();
+    QCOMPARE(f.prompts.texts(QStringLiteral("question")), QStringList{question});
 }
 
 void RecoveryTest::olderFolderOfferedOnce()
