@@ -42,6 +42,7 @@ bool Journal::open()
         m_filePath = own ? QDir(folder.path).filePath(own->name) : QString();
     }
     m_writerProblem = problem;
+    if (!problem.isEmpty()) qWarning("journal: %s", qPrintable(problem));
     JournalWriter::Settings settings;
     settings.folder = m_folder;
     settings.syncIntervalMs = kSyncIntervalMs;

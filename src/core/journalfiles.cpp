@@ -225,7 +225,8 @@ FolderCheck CheckFolder(const QString &path, bool create, Fd &fd, QString &why)
     }
     // An older run made it with the usual rights; it is ours, so it is made private (on a
     // read-only disk that waits: its files are still checked one by one).
-    if (create && (st.st_mode & 077) != 0) ::fchmod(fd.get(), 0700);
+    // Only others' rights go: a folder its user made read-only stays so.
+    if (create && (st.st_mode & 077) != 0) ::fchmod(fd.get(), st.st_mode & 0700);
     return FolderCheck::Ours;
 }
 

@@ -95,10 +95,10 @@ struct Slot
 
 struct SlotScan
 {
-    std::optional<Slot> own; // the slot to journal to: a new file, or one with no readings
+    std::optional<Slot> own;     // the slot to journal to: a new file, or one with no readings
     std::vector<Slot> leftOvers; // slots with readings of a run that ended (when asked for)
-    QStringList warnings;    // names passed over because they are not the program's own
-    QString error;           // why no slot of its own could be had
+    QStringList warnings;        // names passed over because they are not the program's own
+    QString error;               // why no slot of its own could be had
 };
 
 // Goes through the folder's slots. A name that holds anything but a regular file of this user
