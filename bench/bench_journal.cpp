@@ -126,8 +126,7 @@ int main(int argc, char *argv[])
         journal.append(Sample(n));
         WaitUntil([&] { return elapsed.elapsed() >= n * 1000 / 53; }, 1000);
     }
-    journal.sync();
-    WaitUntil([] { return false; }, 300);
+    WaitUntil([] { return false; }, 300); // the writer's news of its last sync arrives
     const int syncs = journal.syncCount() - syncsBefore;
     PrintLine(QStringLiteral("journal at 53 readings/s: %1 syncs per 53 readings (%2 over %3 "
                              "readings)")
