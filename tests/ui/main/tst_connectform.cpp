@@ -95,6 +95,28 @@ private Q_SLOTS:
         QCOMPARE(w->isVisible(), visible);
     }
 
+    // The journal's problem and the waiting text share the bar's tooltip; each goes alone.
+    void journalProblemBesideWaiting()
+    {
+        Bar bar;
+        QWidget *mark = bar.child("journalMark");
+        QVERIFY(mark && !mark->isVisible());
+        bar.form.showWaiting(true);
+        const QString waiting = bar.form.toolTip();
+        QVERIFY(!waiting.isEmpty());
+        bar.form.setJournalProblem(QStringLiteral("The journal cannot be written: disk full."));
+        QVERIFY(mark->isVisible());
+        QVERIFY(mark->geometry().left() >= bar.child("Label1_1")->geometry().left() + 100);
+        QCOMPARE(mark->toolTip(), QStringLiteral("The journal cannot be written: disk full."));
+        QCOMPARE(bar.form.toolTip(),
+                 waiting + QStringLiteral("\nThe journal cannot be written: disk full."));
+        bar.form.showWaiting(false);
+        QCOMPARE(bar.form.toolTip(), QStringLiteral("The journal cannot be written: disk full."));
+        bar.form.setJournalProblem(QString());
+        QVERIFY(!mark->isVisible());
+        QVERIFY(bar.form.toolTip().isEmpty());
+    }
+
     void initialState()
     {
         Bar bar;
