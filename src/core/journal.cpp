@@ -146,7 +146,7 @@ void Journal::apply(const JournalWriter::Status &status)
         if (!status.problem.isEmpty())
             qWarning("journal: %s", qPrintable(status.problem));
         else
-            qWarning("journal: written whole again to %s", qPrintable(m_filePath));
+            qWarning("journal: %s holds every reading again", qPrintable(m_filePath));
         m_writerProblem = status.problem;
     }
     if (m_farBehind && m_backlog < kFarBehind / 2) m_farBehind = false;

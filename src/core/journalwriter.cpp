@@ -58,6 +58,7 @@ private:
     bool m_dirty = false;    // written since the last sync
     bool m_flushNow = false; // a command waits for a sync
     bool m_removed = false;
+    bool m_rewriteWhole = false; // a sync failed: the file's content is not to be trusted
     QString m_problem;
     QStringList m_warnings;
     int m_syncs = 0;
@@ -193,6 +194,8 @@ void JournalWriter::Worker::sync()
 {
     if (m_settings.beforeSync) m_settings.beforeSync();
     if (::fdatasync(m_file->fd.get()) != 0) {
+        // What the system could not write may be gone from its cache: all of it again later.
+        m_rewriteWhole = true;
         fail(QStringLiteral("\"%1\" cannot be written to the disk: %2")
                  .arg(QDir::toNativeSeparators(filePath()), ErrnoText(errno)));
         return;
@@ -220,13 +223,20 @@ void JournalWriter::Worker::fail(const QString &problem)
     m_nextRetry = Clock::now() + std::chrono::milliseconds(m_settings.retryIntervalMs);
 }
 
-// The file and its folder are used again where they still stand; otherwise they are made
-// anew. Either way the journal is then written whole from the log's lines.
+// The file and its folder are used again where they still stand: after a failed write (a
+// full disk) the file holds exactly the lines written so far and the rest follows; after a
+// failed sync it is written whole. A file or folder that is gone is made anew and written
+// whole from the log's lines.
 void JournalWriter::Worker::retry()
 {
     m_nextRetry = Clock::now() + std::chrono::milliseconds(m_settings.retryIntervalMs);
     const bool inPlace = m_file && StillNamed(m_folder.path, m_folder.fd.get()) &&
                          StillNamedAt(m_folder.fd.get(), m_file->name, m_file->fd.get());
+    if (inPlace && !m_rewriteWhole) {
+        m_problem.clear();
+        if (writePending()) sync();
+        return;
+    }
     if (!inPlace) {
         m_file.reset();
         Folder folder = OpenFolder(m_settings.folder, true);
@@ -246,6 +256,7 @@ void JournalWriter::Worker::retry()
         m_inFile = 0;
     }
     m_problem.clear();
+    m_rewriteWhole = false;
     m_written = 0;
     m_truncate = true;
     if (writePending()) sync();
