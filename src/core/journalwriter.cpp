@@ -117,8 +117,8 @@ void JournalWriter::Worker::run()
                     m_nextCheck = Clock::now() + retryInterval;
                 }
             }
-        } else if (!m_problem.isEmpty() && Clock::now() >= m_nextRetry) {
-            retry();
+        } else if (!m_problem.isEmpty() && (stopping || Clock::now() >= m_nextRetry)) {
+            retry(); // also once more at the end: the fault may have gone meanwhile
         }
         m_flushNow = false;
         m_done = last;

@@ -4,6 +4,7 @@
 // nothing but the writer.
 #include "core/journal.h"
 #include "core/textreport.h"
+#include "smalldisk.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -103,6 +104,7 @@ private Q_SLOTS:
     void leftOverOddities();
     void slowDiskLosesNothing();
     void hangingDiskHoldsUpNothing();
+    void lastTryAtTheEnd();
 };
 
 void JournalTest::lineRoundTrip_data()
@@ -530,6 +532,27 @@ void JournalTest::hangingDiskHoldsUpNothing()
     QTRY_VERIFY_WITH_TIMEOUT(journal->problem().isEmpty(), 20000);
     journal.reset();
     QCOMPARE(Numbers(Journal::RecordsFrom(FileBytes(path))), Range(1, count));
+}
+
+void JournalTest::lastTryAtTheEnd()
+{
+    SmallDisk disk;
+    if (!disk.mounted) QSKIP("mounting a small tmpfs needs root here");
+    Journal::Options options;
+    options.retryIntervalMs = 600000;
+    QString path;
+    {
+        Journal journal(disk.filePath(QStringLiteral("vantrel")), options);
+        QVERIFY(journal.open());
+        path = journal.filePath();
+        QVERIFY(disk.fill(0));
+        for (int n = 1; n <= 300; ++n)
+            journal.append(Record(n));
+        QTRY_VERIFY2(journal.problem().contains(QStringLiteral("No space left")),
+                     qPrintable(journal.problem()));
+        QVERIFY(disk.unfill());
+    } // no try is due for ten minutes, but the end of the run makes one
+    QCOMPARE(Numbers(Journal::RecordsFrom(FileBytes(path))), Range(1, 300));
 }
 
 QTEST_GUILESS_MAIN(JournalTest)
