@@ -18,12 +18,6 @@
 #include <QCoreApplication>
 #include <QDir>
 
-namespace {
-
-const QString kTextFilter = QStringLiteral("text files (*.txt)|*.txt");
-
-} // namespace
-
 Application::Application(Prompts &prompts, const Clock &clock, Options options, QObject *parent)
     : QObject(parent), m_prompts(prompts), m_clock(clock), m_options(std::move(options))
 {
@@ -77,7 +71,13 @@ void Application::start()
     connect(m_show, &ShowForm::pageCommand, this,
             [this](PageCommand command) { runPageCommand(command, PageCommandFrom::Panel); });
     connect(m_main, &MainForm::closing, this, &Application::shutdown);
-    m_commands = new TableCommands(m_state, m_prompts, m_clock, ApplicationHooks(*this), this);
+    TableCommands::Hooks tableHooks;
+    tableHooks.resetTable = [this] { m_data->ResetTable(); };
+    tableHooks.redrawStripChart = [this] { m_show->RedrawStripChart(); };
+    tableHooks.logCleared = [this] { startJournalAfresh(); };
+    tableHooks.restartWatchdog = [this] { m_link.RestartWatchdog(); };
+    tableHooks.graphCaptions = [this] { return graphCaptions(); };
+    m_commands = new TableCommands(m_state, m_prompts, m_clock, std::move(tableHooks), this);
     connect(m_data, &DataForm::toolbarButtonClicked, m_commands, &TableCommands::runToolbarCommand);
 
     m_state.varmax = kUnsetExtreme;
@@ -225,24 +225,16 @@ void Application::clearFullLog()
     m_link.RestartWatchdog();
 }
 
-Application::SaveResult Application::WriteTextReport(const QString &title)
+SaveResult Application::WriteTextReport(const QString &title)
 {
     return writeReport(title, std::span<const DataRecord>(m_state.DataRecords.data(),
                                                           std::size_t(m_state.DataCount)));
 }
 
-Application::SaveResult Application::writeReport(const QString &title,
-                                                 std::span<const DataRecord> records)
+SaveResult Application::writeReport(const QString &title, std::span<const DataRecord> records)
 {
-    const QString fileName = m_prompts.saveFileName(QStringLiteral("Save"), kTextFilter);
-    if (fileName.isEmpty()) return SaveResult::Cancelled;
-    const QByteArray bytes = TextReportBytes(records, title, m_clock.now());
-    const SaveOutcome outcome = SaveBytes(fileName, bytes);
-    if (!outcome.ok) {
-        m_prompts.message(UserText::SaveFailed(QDir::toNativeSeparators(fileName), outcome.error));
-        return SaveResult::Failed;
-    }
-    return SaveResult::Written;
+    return SaveWithPrompt(m_prompts, kTextFilter,
+                          [&] { return TextReportBytes(records, title, m_clock.now()); });
 }
 
 void Application::shutdown()
@@ -288,6 +280,13 @@ void Application::openGraphWindow()
     }
     ShowFullScaleText(m_graph->Combo1(), m_show->Combo1()->currentText());
     m_graph->SetGraphScale(m_graph->Combo1()->currentText());
+}
+
+std::optional<GraphCaptions> Application::graphCaptions() const
+{
+    if (!m_graph) return std::nullopt;
+    return GraphCaptions{m_graph->scaleCaptions(), m_graph->pageNumberCaptions(),
+                         m_data->clockText()};
 }
 
 void Application::runPageCommand(PageCommand command, PageCommandFrom from)

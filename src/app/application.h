@@ -7,6 +7,8 @@
 #include "core/meterframe.h"
 #include "core/sharedstate.h"
 #include "link/meterlink.h"
+#include "print/graphreport.h"
+#include "promptedsave.h"
 #include "ui/graph/graphform.h"
 
 #include <memory>
@@ -33,13 +35,6 @@ public:
         QString journalFolder;                      // where readings are journalled; empty: not
         QString legacyJournalFolder; // where an earlier version journalled: offered, then emptied
         int journalRetryMs = 3000;   // how often a journal that cannot be written is tried again
-    };
-
-    enum class SaveResult
-    {
-        Written,
-        Cancelled,
-        Failed
     };
 
     Application(Prompts &prompts, const Clock &clock, Options options, QObject *parent = nullptr);
@@ -72,7 +67,7 @@ public:
     // The main window is closing: port, graph window, and the offer to save.
     void shutdown();
 
-    // The log was cleared: the journal follows it. The tool bar's "new" calls this too.
+    // The log was cleared: the journal follows it.
     void startJournalAfresh();
     Journal *journal() const { return m_journal.get(); }
 
@@ -103,6 +98,8 @@ private:
     void clearFullLog();
     void passFullScaleToGraph(const QString &text);
     void passFullScaleToPanel(const QString &text);
+    // What the printed graph shows beside the plot; none while there is no graph window.
+    std::optional<GraphCaptions> graphCaptions() const;
 
     Prompts &m_prompts;
     const Clock &m_clock;

@@ -1,7 +1,7 @@
 #include "tablecommands.h"
 
-#include "application.h"
 #include "printprogressdialog.h"
+#include "promptedsave.h"
 
 #include "core/clock.h"
 #include "core/csvexport.h"
@@ -11,21 +11,9 @@
 #include "core/usertexts.h"
 #include "print/datareport.h"
 #include "print/qprintercanvas.h"
-#include "ui/graph/graphform.h"
-#include "ui/main/connectform.h"
 #include "ui/main/prompts.h"
-#include "ui/panel/showform.h"
-#include "ui/table/dataform.h"
 
 #include <QDebug>
-#include <QDir>
-#include <QLabel>
-
-namespace {
-
-const QString kCsvFilter = QStringLiteral("csv files (*.csv)|*.csv");
-
-} // namespace
 
 TableCommands::TableCommands(SharedState &state, Prompts &prompts, const Clock &clock, Hooks hooks,
                              QObject *parent)
@@ -55,9 +43,8 @@ void TableCommands::runToolbarCommand(const QString &key)
 void TableCommands::clearLog()
 {
     // No question and no realignment: the count label and the page stay until the next reading.
-    m_state.DataCount = 0;
+    m_state.clearLog();
     m_hooks.resetTable();
-    m_state.Browsing = false;
     m_hooks.redrawStripChart();
     if (m_hooks.logCleared) m_hooks.logCleared();
 }
@@ -65,20 +52,15 @@ void TableCommands::clearLog()
 void TableCommands::saveLog()
 {
     if (m_state.DataCount < 1) return;
-    m_hooks.writeTextReport(kLoggerReportTitle);
+    SaveWithPrompt(m_prompts, kTextFilter,
+                   [this] { return TextReportBytes(m_state, kLoggerReportTitle, m_clock.now()); });
     m_hooks.restartWatchdog();
 }
 
 void TableCommands::exportCsv()
 {
     if (m_state.DataCount < 1) return;
-    const QString fileName = m_prompts.saveFileName(QStringLiteral("Save"), kCsvFilter);
-    if (!fileName.isEmpty()) {
-        const SaveOutcome outcome = SaveBytes(fileName, CsvBytes(m_state));
-        if (!outcome.ok)
-            m_prompts.message(
-                UserText::SaveFailed(QDir::toNativeSeparators(fileName), outcome.error));
-    }
+    SaveWithPrompt(m_prompts, kCsvFilter, [this] { return CsvBytes(m_state); });
     m_hooks.restartWatchdog();
 }
 
@@ -112,24 +94,4 @@ void TableCommands::printGraph()
         qWarning("graph report not printed: %s", qPrintable(canvas->errorText()));
         m_prompts.message(UserText::kPrinterError);
     }
-}
-
-TableCommands::Hooks ApplicationHooks(Application &app)
-{
-    TableCommands::Hooks hooks;
-    hooks.resetTable = [&app] { app.dataForm()->ResetTable(); };
-    hooks.redrawStripChart = [&app] { app.showForm()->RedrawStripChart(); };
-    hooks.logCleared = [&app] { app.startJournalAfresh(); };
-    hooks.restartWatchdog = [&app] { app.link().RestartWatchdog(); };
-    hooks.writeTextReport = [&app](const QString &title) { app.WriteTextReport(title); };
-    hooks.graphCaptions = [&app]() -> std::optional<GraphCaptions> {
-        GraphForm *graph = app.graphForm();
-        if (!graph) return std::nullopt;
-        GraphCaptions captions;
-        captions.scale = graph->scaleCaptions();
-        captions.pageNumbers = graph->pageNumberCaptions();
-        captions.clockText = app.dataForm()->Label1()->text();
-        return captions;
-    };
-    return hooks;
 }

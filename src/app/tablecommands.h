@@ -12,7 +12,6 @@
 #include <QObject>
 #include <QString>
 
-class Application;
 class Clock;
 class Prompts;
 struct SharedState;
@@ -21,14 +20,13 @@ class TableCommands : public QObject
 {
     Q_OBJECT
 public:
-    // What the commands do to the windows and the link.
+    // What the commands do to the windows and the link; the owner wires them to its windows.
     struct Hooks
     {
         std::function<void()> resetTable;
         std::function<void()> redrawStripChart;
         std::function<void()> logCleared; // the crash journal starts afresh with the log
         std::function<void()> restartWatchdog;
-        std::function<void(const QString &title)> writeTextReport;   // dialog, file, messages
         std::function<std::optional<GraphCaptions>()> graphCaptions; // none: window gone
     };
     using CanvasFactory = std::function<std::unique_ptr<PrintCanvas>(const QString &jobTitle)>;
@@ -62,6 +60,3 @@ private:
     CanvasFactory m_canvasFactory;
     ProgressFactory m_progressFactory;
 };
-
-// The hooks on the running program's windows.
-TableCommands::Hooks ApplicationHooks(Application &app);

@@ -240,6 +240,11 @@ void DataForm::showReadingCount(int count)
     SetTextInInk(m_countLabel, QString::number(count));
 }
 
+QString DataForm::clockText() const
+{
+    return m_clockLabel->text();
+}
+
 void DataForm::clockTick()
 {
     m_clockLabel->setText(DateTimeText(m_clock.now()));

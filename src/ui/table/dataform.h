@@ -35,6 +35,8 @@ public:
     QTableView *MSFlexGrid1() const;
     ReadingTableModel *model() const { return m_model; }
     QTimer *Timer1() const { return m_timer; }
+    // The clock as it stands now (the printed graph repeats it).
+    QString clockText() const;
     // The tool bar's buttons from left to right; each carries its key in the property "key".
     QList<QToolButton *> toolbarButtons() const { return m_toolButtons; }
 

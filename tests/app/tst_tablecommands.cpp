@@ -55,7 +55,6 @@ struct Fixture
     int resets = 0;
     int redraws = 0;
     int restarts = 0;
-    QStringList textReports;
     std::optional<GraphCaptions> graph = GraphCaptions{
         QStringList(17, QStringLiteral("s")), {"1", "50", "100"}, QStringLiteral("clock")};
     std::unique_ptr<TableCommands> commands;
@@ -67,7 +66,6 @@ struct Fixture
         hooks.resetTable = [this] { ++resets; };
         hooks.redrawStripChart = [this] { ++redraws; };
         hooks.restartWatchdog = [this] { ++restarts; };
-        hooks.writeTextReport = [this](const QString &title) { textReports << title; };
         hooks.graphCaptions = [this] { return graph; };
         commands = std::make_unique<TableCommands>(state, prompts, clock, hooks);
         commands->setCanvasFactory([this](const QString &title) -> std::unique_ptr<PrintCanvas> {
@@ -171,7 +169,6 @@ void TableCommandsTest::emptyLogDoesNothing()
     f.commands->runToolbarCommand(key);
     QVERIFY(f.prompts.asked.isEmpty());
     QCOMPARE(f.restarts, 0);
-    QVERIFY(f.textReports.isEmpty());
     QVERIFY(f.jobs.isEmpty());
     QCOMPARE(f.resets, key == "new" ? 1 : 0);
     QCOMPARE(f.redraws, key == "new" ? 1 : 0);
@@ -187,8 +184,10 @@ void TableCommandsTest::commandEndings_data()
 
     QTest::newRow("new") << "new"
                          << "" << false << 0 << QStringList();
-    QTest::newRow("save") << "save"
-                          << "" << false << 1 << QStringList();
+    QTest::newRow("save written") << "save"
+                                  << "tmp" << false << 1 << QStringList();
+    QTest::newRow("save cancelled") << "save"
+                                    << "" << false << 1 << QStringList();
     QTest::newRow("to_xls written") << "to_xls"
                                     << "tmp" << false << 1 << QStringList();
     QTest::newRow("to_xls cancelled") << "to_xls"
@@ -240,7 +239,13 @@ void TableCommandsTest::commandEndings()
         QCOMPARE(f.state.DataCount, 3);
         QCOMPARE(f.resets, 0);
     }
-    QCOMPARE(f.textReports, key == "save" ? QStringList{"Vantrel Data Logger"} : QStringList());
+    if (key == "save" || key == "to_xls") {
+        QCOMPARE(f.prompts.texts("save"), QStringList{"Save"});
+        QCOMPARE(f.prompts.asked[0].caption,
+                 QString(key == "save" ? "text files (*.txt)|*.txt" : "csv files (*.csv)|*.csv"));
+    }
+    if (key == "save" && fileName == "tmp")
+        QVERIFY(readAll(path).startsWith("Vantrel Data Logger\t"));
     const bool printed = (key == "print" || key == "graph") && !printerFails;
     QCOMPARE(f.canvas.ended(), printed);
     QCOMPARE(f.canvas.aborted(), printerFails);
@@ -417,7 +422,7 @@ void TableCommandsTest::graphReportTakesTheWindowsCaptions()
                      ->text();
     for (int k = 0; k < 3; ++k)
         shown << graph->label(QStringLiteral("numlabel1_%1").arg(k))->text();
-    shown << app.table().Label1()->text();
+    shown << app.table().clockText();
     QCOMPARE(printed, shown);
     QCOMPARE(printed.mid(1, 3), QStringList({"10", "8.75", "7.5"}));
     QCOMPARE(canvas.ofKind(RecordingCanvas::Kind::Dot).size(), 4);
