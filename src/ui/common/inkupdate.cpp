@@ -181,7 +181,7 @@ QRect TextInkRect(const QLabel *label, const QString &text)
 void SetTextInInk(QLabel *label, const QString &text)
 {
     if (label->text() == text) return;
-    if (!label->isVisible() || !PaintsOnlyItsText(label)) {
+    if (!RepaintsOnlyInk(label)) {
         label->setText(text);
         return;
     }
@@ -190,6 +190,11 @@ void SetTextInInk(QLabel *label, const QString &text)
     // A reading that moves by a digit repaints that digit, not the whole number.
     const std::optional<QRect> changed = ChangedNumberInk(label, old, text);
     label->update(changed ? *changed : TextInkRect(label, old).united(TextInkRect(label, text)));
+}
+
+bool RepaintsOnlyInk(const QLabel *label)
+{
+    return label->isVisible() && PaintsOnlyItsText(label);
 }
 
 void SetBoxTextInInk(QLineEdit *box, const QString &text)

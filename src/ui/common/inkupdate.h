@@ -16,6 +16,8 @@ QRect TextInkRect(const QLabel *label, const QString &text);
 // the old and the new text's ink only. A label with a frame, a margin, an indent, word wrap or
 // rich text, or one that fills its background, takes the plain setText.
 void SetTextInInk(QLabel *label, const QString &text);
+// Whether SetTextInInk repaints only the ink for this label: shown, and painting only its text.
+bool RepaintsOnlyInk(const QLabel *label);
 
 // The same for a text box that shows a value nobody is typing in: QLineEdit::setText repaints
 // the whole box, frame and all, though only the strip the text stands in changes. A box that has

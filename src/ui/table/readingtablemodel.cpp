@@ -5,32 +5,25 @@
 
 namespace {
 
-const std::array<QString, ReadingTableModel::kColumnCount> kHeadings = {
-    QStringLiteral("NO."), QStringLiteral("FUNC"), QStringLiteral("DATA"), QStringLiteral("UNIT"),
-    QStringLiteral("TIME")};
+const ReadingTableModel::Row kHeadings = {QStringLiteral("NO."), QStringLiteral("FUNC"),
+                                          QStringLiteral("DATA"), QStringLiteral("UNIT"),
+                                          QStringLiteral("TIME")};
+const ReadingTableModel::Row kEmptyRow;
 
 // Column 0 is part of the fixed heading area and is drawn like the headings.
 const QColor kFixedCellBackground(236, 236, 236);
 
 } // namespace
 
-ReadingTableModel::ReadingTableModel(QObject *parent) : QAbstractTableModel(parent)
-{
-    setHeadings();
-}
+ReadingTableModel::ReadingTableModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 const ReadingTableModel::Row *ReadingTableModel::gridRow(int row) const
 {
     const int n = static_cast<int>(m_rows.size());
-    if (row == 0) return &m_headings;
+    if (row == 0) return &kHeadings;
     if (row >= 1 && row <= n) return &m_rows[static_cast<std::size_t>(n - row)];
-    if (row == n + 1) return &m_emptyRow;
+    if (row == n + 1) return &kEmptyRow;
     return nullptr;
-}
-
-ReadingTableModel::Row *ReadingTableModel::gridRow(int row)
-{
-    return const_cast<Row *>(std::as_const(*this).gridRow(row));
 }
 
 QString ReadingTableModel::gridText(int row, int col) const
@@ -38,13 +31,6 @@ QString ReadingTableModel::gridText(int row, int col) const
     const Row *cells = gridRow(row);
     if (!cells || col < 0 || col >= kColumnCount) return {};
     return (*cells)[static_cast<std::size_t>(col)];
-}
-
-void ReadingTableModel::insertTopRow(const QString &firstCell)
-{
-    Row row;
-    row[0] = firstCell;
-    insertTopRow(std::move(row));
 }
 
 void ReadingTableModel::insertTopRow(Row row)
@@ -55,36 +41,14 @@ void ReadingTableModel::insertTopRow(Row row)
     endInsertRows();
 }
 
-void ReadingTableModel::setCurrentRowText(int col, const QString &text)
-{
-    if (col < 0 || col >= kColumnCount) return;
-    Row *cells = gridRow(1);
-    (*cells)[static_cast<std::size_t>(col)] = text;
-    const QModelIndex cell = index(0, col);
-    Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
-}
-
 void ReadingTableModel::resetTable()
 {
     // Rows are removed rather than the model reset, so the view keeps its column widths.
-    m_headings = Row();
-    if (!m_rows.empty()) {
-        beginRemoveRows(QModelIndex(), 0, static_cast<int>(m_rows.size()) - 1);
-        m_rows.clear();
-        m_rows.shrink_to_fit();
-        endRemoveRows();
-    }
-    if (m_emptyRow != Row()) {
-        m_emptyRow = Row();
-        Q_EMIT dataChanged(index(0, 0), index(0, kColumnCount - 1), {Qt::DisplayRole});
-    }
-    setHeadings();
-}
-
-void ReadingTableModel::setHeadings()
-{
-    m_headings = kHeadings;
-    Q_EMIT headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
+    if (m_rows.empty()) return;
+    beginRemoveRows(QModelIndex(), 0, static_cast<int>(m_rows.size()) - 1);
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    endRemoveRows();
 }
 
 int ReadingTableModel::rowCount(const QModelIndex &parent) const

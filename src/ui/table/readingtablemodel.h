@@ -26,15 +26,10 @@ public:
     // Row 0 gives the headings; rows or columns outside the grid give "".
     QString gridText(int row, int col) const;
 
-    // A new row at grid row 1 with the reading number in column 0; it becomes the current row.
-    void insertTopRow(const QString &firstCell);
     // A new row at grid row 1 with all its cells at once.
     void insertTopRow(Row row);
-    // Writes a cell of the current row (grid row 1).
-    void setCurrentRowText(int col, const QString &text);
-    // Every cell emptied, headings written again: the heading row and one empty row remain.
+    // Every reading row removed: the heading row and the empty row remain.
     void resetTable();
-    void setHeadings();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -45,9 +40,6 @@ public:
 
 private:
     const Row *gridRow(int row) const;
-    Row *gridRow(int row);
 
-    Row m_headings;
     std::vector<Row> m_rows; // oldest first: grid row r is m_rows[n - r]
-    Row m_emptyRow;          // the trailing row; only written when it is the current row
 };

@@ -271,9 +271,18 @@ private Q_SLOTS:
         SetTextInInk(framed, QStringLiteral("12"));
         QCOMPARE(framed->text(), QStringLiteral("12"));
         QVERIFY(paints.count() > before);
-        framed->hide();
-        SetTextInInk(framed, QStringLiteral("13"));
-        QCOMPARE(framed->text(), QStringLiteral("13"));
+        QVERIFY(!RepaintsOnlyInk(framed));
+
+        // A hidden label has no ink on screen to spare: the plain setText, however plain the
+        // label. Shown again, the same label takes the ink route.
+        QLabel *plain = MakeLabel(&window, kCaption);
+        QVERIFY(RepaintsOnlyInk(plain));
+        plain->hide();
+        QVERIFY(!RepaintsOnlyInk(plain));
+        SetTextInInk(plain, QStringLiteral("13"));
+        QCOMPARE(plain->text(), QStringLiteral("13"));
+        plain->show();
+        QVERIFY(RepaintsOnlyInk(plain));
     }
 };
 

@@ -32,12 +32,18 @@ QStringList ReadingCells(int i)
             i % 3 ? QString::fromUtf8("\u00B0C") : QString(), RecordTimeText(kStart.addSecs(i))};
 }
 
-void AddReading(ReadingTableModel &model, int i)
+TableRow Row(const QStringList &cells)
 {
-    const QStringList cells = ReadingCells(i);
-    model.insertTopRow(cells[0]);
-    for (int col = 1; col < 5; ++col)
-        model.setCurrentRowText(col, cells[col]);
+    TableRow row;
+    for (int col = 0; col < TableColumnCount; ++col)
+        row[std::size_t(col)] = cells.value(col);
+    return row;
+}
+
+// Reading i as the receive cycle hands it to the window.
+void AddReading(DataForm &form, int i)
+{
+    form.addReading(i, Row(ReadingCells(i)));
 }
 
 QStringList GridRow(const ReadingTableModel &model, int row)
@@ -175,8 +181,9 @@ private Q_SLOTS:
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
         for (int i = 1; i <= n; ++i)
-            AddReading(model, i);
+            AddReading(form, i);
 
+        QCOMPARE(form.Label4()->text(), QString::number(n));
         QCOMPARE(model.gridRowCount(), n + 2);
         QCOMPARE(shown->rowCount(), n + 1);
         QCOMPARE(GridRow(model, 0), kHeadings);
@@ -202,28 +209,20 @@ private Q_SLOTS:
         QCOMPARE(reset.size(), 0);
     }
 
-    void currentRowWrites()
+    void cellsOutsideTheGrid()
     {
         FixedClock clock(kStart);
         DataForm form(clock);
         ReadingTableModel &model = *form.model();
-        AddReading(model, 1);
-        model.insertTopRow("2");
-        QCOMPARE(GridRow(model, 1), QStringList({"2", "", "", "", ""}));
-        QCOMPARE(GridRow(model, 2), ReadingCells(1));
-
-        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        model.setCurrentRowText(3, "K");
-        QCOMPARE(changed.size(), 1);
-        QCOMPARE(changed.at(0).at(0).toModelIndex(), model.index(0, 3));
-        // Columns outside the grid are ignored and leave every row alone.
-        model.setCurrentRowText(5, "x");
-        model.setCurrentRowText(-1, "x");
+        AddReading(form, 1);
+        form.addReading(2, Row({"2", "", "", "K", ""}));
         QCOMPARE(GridRow(model, 1), QStringList({"2", "", "", "K", ""}));
         QCOMPARE(GridRow(model, 2), ReadingCells(1));
         QCOMPARE(GridRow(model, 3), kEmptyRow);
         QCOMPARE(model.gridText(4, 0), QString());
         QCOMPARE(model.gridText(-1, 0), QString());
+        QCOMPARE(model.gridText(1, 5), QString());
+        QCOMPARE(model.gridText(1, -1), QString());
         for (int row = 0; row < model.rowCount(); ++row)
             for (int col = 0; col < 5; ++col)
                 QVERIFY(!(model.flags(model.index(row, col)) & Qt::ItemIsEditable));
@@ -239,8 +238,7 @@ private Q_SLOTS:
         for (int col = 0; col < 5; ++col)
             widths << header->sectionSize(col);
         for (int i = 1; i <= 1000; ++i)
-            AddReading(model, i);
-        form.Label4()->setText("1000");
+            AddReading(form, i);
         const QString clockText = form.Label1()->text();
 
         form.ResetTable();
@@ -261,17 +259,16 @@ private Q_SLOTS:
             widthsAfter << header->sectionSize(col);
         QCOMPARE(widthsAfter, widths);
 
-        // The table fills again from the top, as after start-up.
-        AddReading(model, 1);
+        // The table fills again from the top, as after start-up; a reset of an empty table
+        // leaves it as it is.
+        AddReading(form, 1);
         QCOMPARE(model.gridRowCount(), 3);
         QCOMPARE(GridRow(model, 1), ReadingCells(1));
         QCOMPARE(GridRow(model, 2), kEmptyRow);
-
-        // Text written while the table had no reading lands in the empty row; reset clears it.
         form.ResetTable();
-        model.setCurrentRowText(2, "stray");
-        QCOMPARE(model.gridText(1, 2), QString("stray"));
         form.ResetTable();
+        QCOMPARE(model.gridRowCount(), 2);
+        QCOMPARE(GridRow(model, 0), kHeadings);
         QCOMPARE(GridRow(model, 1), kEmptyRow);
     }
 
@@ -308,9 +305,10 @@ private Q_SLOTS:
                        << RecordTimeText(QDateTime(QDate(2026, month, 28), QTime(10, 58, 58)));
         const int rows = 300;
         for (int i = 0; i < rows; ++i) {
-            model.insertTopRow(columns[0].at(i % columns[0].size()));
-            for (int col = 1; col < 5; ++col)
-                model.setCurrentRowText(col, columns[col].at(i % columns[col].size()));
+            QStringList cells;
+            for (int col = 0; col < 5; ++col)
+                cells << columns[col].at(i % columns[col].size());
+            form.addReading(i + 1, Row(cells));
         }
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -353,7 +351,6 @@ private Q_SLOTS:
     {
         FixedClock clock(kStart);
         DataForm form(clock);
-        ReadingTableModel &model = *form.model();
         QTableView *grid = form.MSFlexGrid1();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -367,13 +364,11 @@ private Q_SLOTS:
                     ink += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
             return ink;
         };
-        model.insertTopRow(QStringLiteral("1"));
-        model.setCurrentRowText(2, QStringLiteral("25.3/24.8"));
+        form.addReading(1, Row({"1", "", "25.3/24.8"}));
         const int wide = inkIn(0, 2);
         QVERIFY(wide > 10);
         QCOMPARE(inkIn(0, 1), 0); // an empty cell stays empty
-        model.insertTopRow(QStringLiteral("2"));
-        model.setCurrentRowText(2, QStringLiteral(".5/.0"));
+        form.addReading(2, Row({"2", "", ".5/.0"}));
         QCOMPARE(inkIn(1, 2), wide); // the old row moved down whole
         QVERIFY(inkIn(0, 2) > 0 && inkIn(0, 2) < wide);
         QCOMPARE(inkIn(2, 2), 0); // the trailing empty row
@@ -406,11 +401,10 @@ private Q_SLOTS:
         QFETCH(bool, reset);
         FixedClock clock(kStart);
         DataForm form(clock);
-        ReadingTableModel &model = *form.model();
         QTableView *grid = form.MSFlexGrid1();
         int count = 0;
         for (; count < before; ++count)
-            AddReading(model, count + 1);
+            AddReading(form, count + 1);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         if (scrollTo > 0) grid->verticalScrollBar()->setValue(scrollTo);
@@ -435,14 +429,14 @@ private Q_SLOTS:
         QTRY_COMPARE(onScreen(), fresh());
         for (int step = 0; step < 24; ++step) {
             for (int i = 0; i < batch; ++i)
-                AddReading(model, ++count);
+                AddReading(form, ++count);
             QTRY_COMPARE_WITH_TIMEOUT(onScreen(), fresh(), 10000);
             // The scroll bar as the view left it must be the one a full layout makes.
             const QList<int> kept = barState();
             grid->doItemsLayout();
             QCOMPARE(barState(), kept);
             if (reset && step == 0) {
-                model.resetTable();
+                form.ResetTable();
                 QTRY_COMPARE_WITH_TIMEOUT(onScreen(), fresh(), 10000);
             }
         }
