@@ -6,7 +6,6 @@
 #include "link/porterrors.h"
 #include "link/portnames.h"
 #include "tablecommands.h"
-#include "ui/common/fullscalecombo.h"
 #include "ui/graph/graphform.h"
 #include "ui/main/connectform.h"
 #include "ui/main/mainform.h"
@@ -66,9 +65,10 @@ void Application::start()
         m_connect->showConnected();
     });
     connect(m_show, &ShowForm::storedReadingsRequested, &m_link, &MeterLink::requestStoredReadings);
-    connect(m_show, &ShowForm::fullScaleChosen, this, &Application::passFullScaleToGraph);
+    connect(&m_show->trend(), &TrendControls::fullScaleChosen, this,
+            &Application::passFullScaleToGraph);
     connect(m_show, &ShowForm::graphRequested, this, &Application::openGraphWindow);
-    connect(m_show, &ShowForm::pageCommand, this,
+    connect(&m_show->trend(), &TrendControls::pageCommand, this,
             [this](PageCommand command) { runPageCommand(command, PageCommandFrom::Panel); });
     connect(m_main, &MainForm::closing, this, &Application::shutdown);
     TableCommands::Hooks tableHooks;
@@ -268,9 +268,10 @@ void Application::openGraphWindow()
         // A top-level window of its own, so it can go behind the main window; the main window
         // still closes it (shutdown) and the application deletes it.
         m_graph = new GraphForm(m_state);
-        connect(m_graph, &GraphForm::fullScaleChosen, this, &Application::passFullScaleToPanel);
+        connect(&m_graph->trend(), &TrendControls::fullScaleChosen, this,
+                &Application::passFullScaleToPanel);
         connect(m_graph, &GraphForm::printRequested, m_commands, &TableCommands::printGraph);
-        connect(m_graph, &GraphForm::pageCommand, this,
+        connect(&m_graph->trend(), &TrendControls::pageCommand, this,
                 [this](PageCommand command) { runPageCommand(command, PageCommandFrom::Graph); });
         m_graph->showCentered(m_main);
     } else {
@@ -278,8 +279,7 @@ void Application::openGraphWindow()
         m_graph->raise();
         m_graph->activateWindow();
     }
-    ShowFullScaleText(m_graph->Combo1(), m_show->Combo1()->currentText());
-    m_graph->SetGraphScale(m_graph->Combo1()->currentText());
+    m_graph->trend().setFullScale(m_show->trend().fullScaleText());
 }
 
 std::optional<GraphCaptions> Application::graphCaptions() const
@@ -298,12 +298,10 @@ void Application::runPageCommand(PageCommand command, PageCommandFrom from)
 void Application::passFullScaleToGraph(const QString &text)
 {
     if (!graphShown()) return;
-    ShowFullScaleText(m_graph->Combo1(), text);
-    m_graph->applyPassedFullScale();
+    m_graph->trend().takeFullScale(text);
 }
 
 void Application::passFullScaleToPanel(const QString &text)
 {
-    ShowFullScaleText(m_show->Combo1(), text);
-    m_show->applyPassedFullScale();
+    m_show->trend().takeFullScale(text);
 }

@@ -295,11 +295,11 @@ void ReceiveCycleTest::fullScalePassesBetweenWindows()
         const QString graphCaption = locale.decimalPoint() == "," ? "8,75" : "8.75";
         AppFixture f;
         f.start();
-        QSignalSpy panelOut(&f.panel(), &ShowForm::fullScaleChosen);
+        QSignalSpy panelOut(&f.panel().trend(), &TrendControls::fullScaleChosen);
 
         // Graph closed: only the strip chart changes.
         f.panel().Combo1()->setEditText("10");
-        f.panel().applyFullScale();
+        f.panel().trend().applyFullScale();
         QCOMPARE(f.app->state().YRange, 10);
         QCOMPARE(f.panelText("Label8_1"), sevenHalf);
         QVERIFY(!f.app->graphForm());
@@ -309,12 +309,12 @@ void ReceiveCycleTest::fullScalePassesBetweenWindows()
         QVERIFY(graph);
         QCOMPARE(graph->Combo1()->currentText(), QStringLiteral("10"));
         QCOMPARE(graph->label("Label8_1")->text(), graphCaption);
-        QSignalSpy graphOut(graph, &GraphForm::fullScaleChosen);
+        QSignalSpy graphOut(&graph->trend(), &TrendControls::fullScaleChosen);
 
         // Panel -> graph, without coming back.
         panelOut.clear();
         f.panel().Combo1()->setEditText("4000");
-        f.panel().applyFullScale();
+        f.panel().trend().applyFullScale();
         QCOMPARE(panelOut.count(), 1);
         QCOMPARE(graphOut.count(), 0);
         QCOMPARE(graph->Combo1()->currentText(), QStringLiteral("4000"));
@@ -323,7 +323,7 @@ void ReceiveCycleTest::fullScalePassesBetweenWindows()
 
         // Graph -> panel, without coming back.
         graph->Combo1()->setEditText("20");
-        graph->applyFullScale();
+        graph->trend().applyFullScale();
         QCOMPARE(graphOut.count(), 1);
         QCOMPARE(panelOut.count(), 1);
         QCOMPARE(f.panel().Combo1()->currentText(), QStringLiteral("20"));
@@ -333,12 +333,12 @@ void ReceiveCycleTest::fullScalePassesBetweenWindows()
 
         // A text that is no number gives the 400 scale in both, never a division by zero.
         graph->Combo1()->setEditText("abc");
-        graph->applyFullScale();
+        graph->trend().applyFullScale();
         QCOMPARE(f.app->state().YRange, 400);
         QCOMPARE(graph->label("Label8_0")->text(), QStringLiteral("400"));
         QCOMPARE(f.panelText("Label8_0"), QStringLiteral("400"));
         f.panel().Combo1()->setEditText("0");
-        f.panel().applyFullScale();
+        f.panel().trend().applyFullScale();
         QCOMPARE(f.app->state().YRange, 400);
         QCOMPARE(graph->label("Label8_0")->text(), QStringLiteral("400"));
 
@@ -346,7 +346,7 @@ void ReceiveCycleTest::fullScalePassesBetweenWindows()
         graph->close();
         QTRY_VERIFY(!f.app->graphForm());
         f.panel().Combo1()->setEditText("100");
-        f.panel().applyFullScale();
+        f.panel().trend().applyFullScale();
         QCOMPARE(f.app->state().YRange, 100);
     }
     QLocale::setDefault(QLocale::c());

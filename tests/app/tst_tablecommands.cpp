@@ -404,7 +404,7 @@ void TableCommandsTest::graphReportTakesTheWindowsCaptions()
     GraphForm *graph = app.app->graphForm();
     QVERIFY(graph);
     graph->Combo1()->setEditText("10");
-    graph->applyFullScale();
+    graph->trend().applyFullScale();
 
     RecordingCanvas canvas;
     app.app->tableCommands()->setCanvasFactory(

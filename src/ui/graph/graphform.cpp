@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -53,45 +52,37 @@ const LabelSpec kLabels[] = {
     {"numlabel1_2", 704, 544, 57, 17, "100", kAxisFont, QColor(Qt::black), kRight},
 };
 
-struct PageButtonEntry
+// Pictures 1..5 at rest, 6..10 pressed; the button's own size.
+TrendControls::PageButton PageButton(const char *name, int left, int face, const char *accessible,
+                                     PageCommand command)
 {
-    const char *name;
-    int left;
-    int raisedPicture;
-    PageCommand command;
-    const char *accessibleName;
-};
+    return {name,
+            QRect(left, 13, 0, 0),
+            PageButtonFace(face),
+            PageButtonFace(face + 5),
+            QImage(),
+            accessible,
+            accessible,
+            command};
+}
 
-const PageButtonEntry kPageButtons[] = {
-    {"imgbtnfirst", 152, 1, PageCommand::FirstPage, "first page"},
-    {"imgbtnleft", 224, 2, PageCommand::PreviousPage, "previous page"},
-    {"imgbtncenter", 296, 3, PageCommand::NewestPage, "newest page"},
-    {"imgbtnright", 368, 4, PageCommand::NextPage, "next page"},
-    {"imgbtnend", 440, 5, PageCommand::NewestPage, "newest page"},
-};
-constexpr int kPageButtonTop = 13;
+const std::array<TrendControls::StepButton, 2> kStepButtons{{
+    {"Image2", {768, 240}, ScaleStep::Smaller},
+    {"Image3", {768, 296}, ScaleStep::Larger},
+}};
 
-struct StepButtonEntry
+TrendControls::ScaleRule GraphScaleRule()
 {
-    const char *name;
-    int top;
-    int raisedPicture;
-    int pressedPicture;
-    ScaleStep step;
-    const char *accessibleName;
-};
-const StepButtonEntry kStepButtons[] = {
-    {"Image2", 240, 2, 3, ScaleStep::Smaller, "smaller full scale"},
-    {"Image3", 296, 4, 1, ScaleStep::Larger, "larger full scale"},
-};
-constexpr int kStepButtonLeft = 768;
+    return {[](const QString &text) { return GraphFullScaleForText(text); },
+            [](int fullScale) { return GraphAxisCaptions(fullScale); }};
+}
 
 } // namespace
 
 GraphForm::GraphForm(SharedState &state, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      m_state(state)
+      m_state(state), m_trend(state, GraphScaleRule(), this)
 {
     setObjectName(QStringLiteral("GraphForm"));
     setWindowTitle(QStringLiteral("Graph"));
@@ -105,35 +96,25 @@ GraphForm::GraphForm(SharedState &state, QWidget *parent)
 
     m_plot = new ChartView(m_state, kGraphGeometry, this);
     m_plot->move(56, 40);
-
-    m_combo = MakeFullScaleCombo(this, QRect(56, 13, 73, 21));
-    // Only a pick from the list is a user's choice; texts set by code do not come here.
-    connect(m_combo, &QComboBox::activated, this, &GraphForm::applyFullScale);
+    m_trend.setChart(m_plot);
+    m_trend.addFullScaleBox(QRect(56, 13, 73, 21));
 
     buildLabels();
     buildButtons();
     buildReadout();
     // The plot has the focus first, so the page keys work from the start.
-    setTabOrder(m_plot, m_combo);
+    setTabOrder(m_plot, m_trend.fullScaleBox());
     m_plot->setFocus();
 }
 
-GraphForm::~GraphForm()
-{
-    // Children still report while this window is destroyed (a combo with the focus reports a
-    // choice, a chart tracking the pointer hides its readout); by then this object is half
-    // gone, so they must no longer reach it.
-    m_combo->disconnect(this);
-    m_plot->disconnect(this);
-}
+GraphForm::~GraphForm() = default;
 
 void GraphForm::buildLabels()
 {
     MakeLabels(this, kLabels);
-    for (int k = 0; k < 8; ++k) {
-        m_axisLabels[std::size_t(k)] = label(QStringLiteral("Label8_%1").arg(k));
-        m_axisLabels[std::size_t(8 + k)] = label(QStringLiteral("Label8_%1").arg(9 + k));
-    }
+    for (int k = 0; k <= 16; ++k)
+        if (k != 8) m_axisLabels << label(QStringLiteral("Label8_%1").arg(k));
+    m_trend.setAxisLabels(m_axisLabels);
     for (int k = 0; k < 3; ++k)
         m_pageLabels[std::size_t(k)] = label(QStringLiteral("numlabel1_%1").arg(k));
     m_zeroLabel = label(QStringLiteral("Label6"));
@@ -141,31 +122,15 @@ void GraphForm::buildLabels()
 
 void GraphForm::buildButtons()
 {
-    for (const PageButtonEntry &entry : kPageButtons) {
-        auto *button = new PressButton(this);
-        button->setPictures(PageButtonFace(entry.raisedPicture),
-                            PageButtonFace(entry.raisedPicture + 5));
-        button->setObjectName(QString::fromLatin1(entry.name));
-        button->setAccessibleName(QString::fromLatin1(entry.accessibleName));
-        button->setToolTip(QString::fromLatin1(entry.accessibleName));
-        button->setGeometry(QRect(QPoint(entry.left, kPageButtonTop), button->sizeHint()));
-        const PageCommand command = entry.command;
-        connect(button, &PressButton::clicked, this,
-                [this, command] { Q_EMIT pageCommand(command); });
-    }
-
-    for (const StepButtonEntry &entry : kStepButtons) {
-        auto *button = new PressButton(this);
-        button->setPictures(ScaleArrowPicture(entry.raisedPicture),
-                            ScaleArrowPicture(entry.pressedPicture));
-        button->setFramed(true);
-        button->setObjectName(QString::fromLatin1(entry.name));
-        button->setAccessibleName(QString::fromLatin1(entry.accessibleName));
-        button->setToolTip(QString::fromLatin1(entry.accessibleName));
-        button->setGeometry(QRect(QPoint(kStepButtonLeft, entry.top), button->sizeHint()));
-        const ScaleStep step = entry.step;
-        connect(button, &PressButton::clicked, this, [this, step] { stepFullScale(step); });
-    }
+    const std::array pageButtons{
+        PageButton("imgbtnfirst", 152, 1, "first page", PageCommand::FirstPage),
+        PageButton("imgbtnleft", 224, 2, "previous page", PageCommand::PreviousPage),
+        PageButton("imgbtncenter", 296, 3, "newest page", PageCommand::NewestPage),
+        PageButton("imgbtnright", 368, 4, "next page", PageCommand::NextPage),
+        PageButton("imgbtnend", 440, 5, "newest page", PageCommand::NewestPage),
+    };
+    m_trend.addPageButtons(pageButtons);
+    m_trend.addStepButtons(kStepButtons);
 
     auto *print = new QPushButton(QStringLiteral("Print"), this);
     print->setObjectName(QStringLiteral("Command1"));
@@ -190,13 +155,14 @@ void GraphForm::buildReadout()
         {"Label3", 296, 468, 211, 26, "0000", kReadoutFont, black, kLeft, false,
          QColor(255, 255, 255), false, true},
     };
-    for (std::size_t i = 0; i < m_readout.size(); ++i)
-        m_readout[i] = MakeLabel(area, readout[i]);
-    m_plot->setReadoutBoxes(kGraphReadoutBoxes, {m_readout[0], m_readout[1], m_readout[2]});
+    QList<QLabel *> boxes;
+    for (const LabelSpec &spec : readout)
+        boxes << MakeLabel(area, spec);
+    m_plot->setReadoutBoxes(kGraphReadoutBoxes, boxes);
     // Low on the chart the data box meets the time box, high up the function box: the value
     // is what the user points for, so it stays on top.
-    m_readout[1]->raise();
-    connect(m_plot, &ChartView::readoutChanged, this, &GraphForm::showReading);
+    boxes[1]->raise();
+    m_trend.setReadout(boxes[0], boxes[1], boxes[2]);
 }
 
 void GraphForm::showCentered(const QWidget *over)
@@ -229,39 +195,9 @@ QWidget *GraphForm::drawingArea() const
     return m_plot->drawingArea();
 }
 
-void GraphForm::SetGraphScale(const QString &text)
-{
-    m_state.YRange = GraphFullScaleForText(text);
-    const QStringList captions = GraphAxisCaptions(m_state.YRange);
-    for (std::size_t k = 0; k < m_axisLabels.size(); ++k)
-        m_axisLabels[k]->setText(captions.value(int(k)));
-}
-
 void GraphForm::RedrawGraph()
 {
     m_plot->redraw();
-}
-
-void GraphForm::applyPassedFullScale()
-{
-    SetGraphScale(m_combo->currentText());
-    RedrawGraph();
-}
-
-void GraphForm::applyFullScale()
-{
-    const QString text = m_combo->currentText();
-    SetGraphScale(text);
-    RedrawGraph();
-    Q_EMIT fullScaleChosen(text);
-}
-
-void GraphForm::stepFullScale(ScaleStep step)
-{
-    const std::optional<QString> next = StepFullScale(m_combo->currentText(), step);
-    if (!next) return;
-    if (*next != m_combo->currentText()) ShowFullScaleText(m_combo, *next);
-    applyFullScale();
 }
 
 void GraphForm::setPageLabels(int pageStart)
@@ -269,33 +205,10 @@ void GraphForm::setPageLabels(int pageStart)
     SetPageNumbers(m_pageLabels, pageStart);
 }
 
-void GraphForm::showReading(int reading)
-{
-    if (reading > 0) {
-        const DataRecord &record = m_state.record(reading);
-        m_readout[0]->setText(record.FuncText);
-        m_readout[1]->setText(record.DataText + record.UnitText);
-        m_readout[2]->setText(record.TimeText);
-    } else {
-        for (QLabel *box : m_readout)
-            box->clear();
-    }
-}
-
-void GraphForm::keyPressEvent(QKeyEvent *event)
-{
-    const std::optional<PageCommand> command = PageCommandForKey(event->key());
-    if (command && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        Q_EMIT pageCommand(*command);
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 QStringList GraphForm::scaleCaptions() const
 {
     QStringList captions;
-    for (std::size_t k = 0; k < m_axisLabels.size(); ++k) {
+    for (int k = 0; k < m_axisLabels.size(); ++k) {
         if (k == 8) captions.append(m_zeroLabel->text());
         captions.append(m_axisLabels[k]->text());
     }

@@ -15,7 +15,6 @@
 #include "ui/common/regionblit.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPaintEvent>
@@ -109,36 +108,32 @@ const std::array kChartAreaLabels{
     LabelSpec{"Label15", 304, 560, 185, 17, "", kSans975, kBlack, kLeft, true},
 };
 
-struct PageButtonEntry
+// Pictures 1..5 at rest, 6..10 lit; no pressed look.
+TrendControls::PageButton PageButton(const char *name, int left, int face,
+                                     const char *accessibleName, const char *toolTip,
+                                     PageCommand command)
 {
-    const char *name;
-    int left;
-    const char *toolTip;
-    const char *accessibleName;
-    PageCommand command;
-};
-constexpr int kPageButtonTop = 264;
-const std::array kPageButtons{
-    PageButtonEntry{"Picture2", 120, "first page", "first page", PageCommand::FirstPage},
-    PageButtonEntry{"Picture3", 184, "previous page", "previous page", PageCommand::PreviousPage},
-    PageButtonEntry{"Picture4", 248, "last page", "newest page", PageCommand::NewestPage},
-    PageButtonEntry{"Picture5", 312, "next page", "next page", PageCommand::NextPage},
-    PageButtonEntry{"Picture6", 376, "last page", "newest page", PageCommand::NewestPage},
-};
+    return {name,
+            QRect(left, 264, kPageButtonWidth, kPageButtonHeight),
+            PageButtonFace(face),
+            QImage(),
+            PageButtonFace(face + 5),
+            accessibleName,
+            toolTip,
+            command};
+}
 
-// The graph opener and the two full-scale step buttons, and what they say to a screen reader.
-struct ImageButtonEntry
-{
-    const char *name;
-    int top;
-    const char *accessibleName;
-};
-const std::array kImageButtons{
-    ImageButtonEntry{"Image1", 336, "open graph window"},
-    ImageButtonEntry{"Image2", 384, "smaller full scale"},
-    ImageButtonEntry{"Image3", 432, "larger full scale"},
-};
 constexpr int kImageButtonLeft = 452;
+const std::array<TrendControls::StepButton, 2> kStepButtons{{
+    {"Image2", {kImageButtonLeft, 384}, ScaleStep::Smaller},
+    {"Image3", {kImageButtonLeft, 432}, ScaleStep::Larger},
+}};
+
+TrendControls::ScaleRule StripScaleRule()
+{
+    return {[](const QString &text) { return StripFullScaleForText(text); },
+            [](int fullScale) { return StripAxisCaptions(fullScale, QLocale()); }};
+}
 
 // A plain filled rectangle standing for a line shape.
 QWidget *MakeBlock(QWidget *parent, const QString &name, const QRect &geometry)
@@ -166,7 +161,8 @@ QLabel *MakePictureLabel(QWidget *parent, const QString &name, const QRect &geom
 } // namespace
 
 ShowForm::ShowForm(SharedState &state, QWidget *parent)
-    : QWidget(parent), m_state(state), m_background(PanelBackground())
+    : QWidget(parent), m_state(state), m_trend(state, StripScaleRule(), this),
+      m_background(PanelBackground())
 {
     setObjectName(QStringLiteral("ShowForm"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -187,14 +183,7 @@ ShowForm::ShowForm(SharedState &state, QWidget *parent)
     connect(m_colonTimer, &QTimer::timeout, this, &ShowForm::colonTick);
 }
 
-ShowForm::~ShowForm()
-{
-    // Children still report while this window is destroyed (a combo with the focus reports a
-    // choice, a chart tracking the pointer hides its readout); by then this object is half
-    // gone, so they must no longer reach it.
-    m_combo->disconnect(this);
-    m_chart->disconnect(this);
-}
+ShowForm::~ShowForm() = default;
 
 void ShowForm::buildDisplayField()
 {
@@ -284,76 +273,60 @@ void ShowForm::buildChartArea()
 {
     MakeLabels(this, kChartAreaLabels);
     const QStringList captions = StripAxisCaptions(kDefaultFullScale);
+    QList<QLabel *> axisLabels;
     for (int k = 0; k < int(kAxisLabelTops.size()); ++k) {
         const LabelSpec entry{"",          0,      kAxisLabelTops[k], 41, 17, "", kSans825Bold,
                               kSystemText, kCentre};
         QLabel *axis = MakeLabel(this, entry);
         axis->setObjectName(QStringLiteral("Label8_%1").arg(k));
         axis->setText(captions.value(k));
-        m_axisLabels << axis;
+        axisLabels << axis;
     }
+    m_trend.setAxisLabels(axisLabels);
     for (int k = 0; k < 3; ++k)
         m_pageLabels[std::size_t(k)] = findChild<QLabel *>(QStringLiteral("Label7_%1").arg(k));
-    m_funcReadout = findChild<QLabel *>(QStringLiteral("Label14"));
-    m_timeReadout = findChild<QLabel *>(QStringLiteral("Label15"));
 
-    m_combo = MakeFullScaleCombo(this, QRect(40, 264, 73, 21));
-    connect(m_combo, &QComboBox::activated, this, &ShowForm::applyFullScale);
-
-    for (int i = 0; i < int(kPageButtons.size()); ++i) {
-        const PageButtonEntry &entry = kPageButtons[std::size_t(i)];
-        auto *button = new PressButton(this);
-        button->setPictures(PageButtonFace(i + 1), QImage());
-        button->setLitPicture(PageButtonFace(i + 6));
-        button->setObjectName(QString::fromLatin1(entry.name));
-        button->setToolTip(QString::fromLatin1(entry.toolTip));
-        button->setAccessibleName(QString::fromLatin1(entry.accessibleName));
-        button->setGeometry(entry.left, kPageButtonTop, kPageButtonWidth, kPageButtonHeight);
-        const PageCommand command = entry.command;
-        connect(button, &PressButton::clicked, this,
-                [this, command] { Q_EMIT pageCommand(command); });
-    }
+    m_trend.addFullScaleBox(QRect(40, 264, 73, 21));
+    const std::array pageButtons{
+        PageButton("Picture2", 120, 1, "first page", "first page", PageCommand::FirstPage),
+        PageButton("Picture3", 184, 2, "previous page", "previous page", PageCommand::PreviousPage),
+        PageButton("Picture4", 248, 3, "newest page", "last page", PageCommand::NewestPage),
+        PageButton("Picture5", 312, 4, "next page", "next page", PageCommand::NextPage),
+        PageButton("Picture6", 376, 5, "newest page", "last page", PageCommand::NewestPage),
+    };
+    m_trend.addPageButtons(pageButtons);
 
     m_chart = new ChartView(m_state, kStripChartGeometry, this);
     m_chart->move(40, 296);
     m_chart->makeCursorLine(QColor(0, 0, 192), kStripChartGeometry.height, 272);
-    m_dataBox = MakeLabel(m_chart->drawingArea(), LabelSpec{"Label12",
-                                                            32,
-                                                            96,
-                                                            155,
-                                                            26,
-                                                            "0000",
-                                                            {"MS Sans Serif", 13.5},
-                                                            QColor(Qt::black),
-                                                            Qt::AlignLeft | Qt::AlignVCenter,
-                                                            false,
-                                                            QColor(Qt::white),
-                                                            false,
-                                                            true});
-    m_chart->setReadoutBoxes(kStripReadoutBoxes, {m_dataBox});
-    connect(m_chart, &ChartView::readoutChanged, this, &ShowForm::showReading);
+    m_trend.setChart(m_chart);
+    QLabel *dataBox = MakeLabel(m_chart->drawingArea(), LabelSpec{"Label12",
+                                                                  32,
+                                                                  96,
+                                                                  155,
+                                                                  26,
+                                                                  "0000",
+                                                                  {"MS Sans Serif", 13.5},
+                                                                  QColor(Qt::black),
+                                                                  Qt::AlignLeft | Qt::AlignVCenter,
+                                                                  false,
+                                                                  QColor(Qt::white),
+                                                                  false,
+                                                                  true});
+    m_chart->setReadoutBoxes(kStripReadoutBoxes, {dataBox});
+    m_trend.setReadout(findChild<QLabel *>(QStringLiteral("Label14")), dataBox,
+                       findChild<QLabel *>(QStringLiteral("Label15")));
 
-    // At rest and while pressed; the opener has no pressed look.
-    const std::array<std::pair<QImage, QImage>, 3> pictures{{
-        {MagnifierPicture(), QImage()},
-        {ScaleArrowPicture(2), ScaleArrowPicture(3)},
-        {ScaleArrowPicture(4), ScaleArrowPicture(1)},
-    }};
-    std::array<PressButton *, 3> images{};
-    for (std::size_t i = 0; i < kImageButtons.size(); ++i) {
-        const ImageButtonEntry &entry = kImageButtons[i];
-        auto *button = new PressButton(this);
-        button->setObjectName(QString::fromLatin1(entry.name));
-        button->setPictures(pictures[i].first, pictures[i].second);
-        button->setFramed(true);
-        button->setAccessibleName(QString::fromLatin1(entry.accessibleName));
-        button->setToolTip(QString::fromLatin1(entry.accessibleName));
-        button->setGeometry(QRect(QPoint(kImageButtonLeft, entry.top), button->sizeHint()));
-        images[i] = button;
-    }
-    connect(images[0], &PressButton::clicked, this, &ShowForm::graphRequested);
-    connect(images[1], &PressButton::clicked, this, [this] { stepFullScale(ScaleStep::Smaller); });
-    connect(images[2], &PressButton::clicked, this, [this] { stepFullScale(ScaleStep::Larger); });
+    // The graph opener has no pressed look.
+    auto *opener = new PressButton(this);
+    opener->setObjectName(QStringLiteral("Image1"));
+    opener->setPictures(MagnifierPicture(), QImage());
+    opener->setFramed(true);
+    opener->setAccessibleName(QStringLiteral("open graph window"));
+    opener->setToolTip(QStringLiteral("open graph window"));
+    opener->setGeometry(QRect(QPoint(kImageButtonLeft, 336), opener->sizeHint()));
+    connect(opener, &PressButton::clicked, this, &ShowForm::graphRequested);
+    m_trend.addStepButtons(kStepButtons);
 }
 
 QLabel *ShowForm::label(const QString &objectName) const
@@ -447,54 +420,6 @@ void ShowForm::setPageLabels(int pageStart)
 void ShowForm::RedrawStripChart()
 {
     m_chart->redraw();
-}
-
-void ShowForm::applyPassedFullScale()
-{
-    const int fullScale = StripFullScaleForText(m_combo->currentText());
-    m_state.YRange = fullScale;
-    const QStringList captions = StripAxisCaptions(fullScale, QLocale());
-    for (int k = 0; k < m_axisLabels.size(); ++k)
-        m_axisLabels[k]->setText(captions.value(k));
-    RedrawStripChart();
-}
-
-void ShowForm::applyFullScale()
-{
-    applyPassedFullScale();
-    Q_EMIT fullScaleChosen(m_combo->currentText());
-}
-
-void ShowForm::stepFullScale(ScaleStep step)
-{
-    const std::optional<QString> next = StepFullScale(m_combo->currentText(), step);
-    if (!next) return;
-    if (*next != m_combo->currentText()) ShowFullScaleText(m_combo, *next);
-    applyFullScale();
-}
-
-void ShowForm::showReading(int reading)
-{
-    if (reading > 0) {
-        const DataRecord &record = m_state.record(reading);
-        m_dataBox->setText(record.DataText + record.UnitText);
-        m_funcReadout->setText(record.FuncText);
-        m_timeReadout->setText(record.TimeText);
-    } else {
-        m_dataBox->clear();
-        m_funcReadout->clear();
-        m_timeReadout->clear();
-    }
-}
-
-void ShowForm::keyPressEvent(QKeyEvent *event)
-{
-    const std::optional<PageCommand> command = PageCommandForKey(event->key());
-    if (command && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        Q_EMIT pageCommand(*command);
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void ShowForm::colonTick()

@@ -9,6 +9,7 @@
 
 #include "core/fullscale.h"
 #include "core/pagecommands.h"
+#include "ui/common/trendcontrols.h"
 
 #include <array>
 
@@ -31,7 +32,8 @@ public:
     QLabel *label(const QString &objectName) const; // any label of the panel, or nullptr
     QLineEdit *TextMIN() const { return m_textMin; }
     QLineEdit *TextMAX() const { return m_textMax; }
-    QComboBox *Combo1() const { return m_combo; }
+    QComboBox *Combo1() const { return m_trend.fullScaleBox(); }
+    TrendControls &trend() { return m_trend; }
     QWidget *Picture1() const;
     QTimer *colonTimer() const { return m_colonTimer; }
 
@@ -47,16 +49,6 @@ public:
 
     void RedrawStripChart();
 
-    // Applies the full-scale of Combo1's text to YRange, the axis captions and the chart; for a
-    // scale passed from the graph window, so nothing is passed back.
-    void applyPassedFullScale();
-    // The user's choice: applyPassedFullScale, then offers the text to the graph window
-    // through fullScaleChosen.
-    void applyFullScale();
-    // The next smaller or larger list entry, then applyFullScale; nothing at all at the ends,
-    // and a typed text stays as it is.
-    void stepFullScale(ScaleStep step);
-
     void colonTick();
     void resetExtremes();
 
@@ -64,13 +56,9 @@ Q_SIGNALS:
     // The EEPROM button: the meter is asked for its stored readings.
     void storedReadingsRequested();
     void graphRequested();
-    void pageCommand(PageCommand command);
-    void fullScaleChosen(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    // Home, Page Up, Page Down and End page the chart while the panel has the focus.
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildDisplayField();
@@ -78,7 +66,6 @@ private:
     void buildMinMaxRow();
     void buildChartArea();
     void setElementVisible(const char *name, bool visible);
-    void showReading(int reading);
 
     // The display field's labels that every frame writes.
     struct DisplayLabels
@@ -101,20 +88,18 @@ private:
     };
 
     SharedState &m_state;
+    // Gone before the child widgets, which still report while they are destroyed (a box with
+    // the focus reports a choice, a chart tracking the pointer hides its readout).
+    TrendControls m_trend;
     DisplayLabels m_display;
     QImage m_background;
     ChartView *m_chart = nullptr;
-    QLabel *m_dataBox = nullptr;     // Label12, in the chart
-    QLabel *m_funcReadout = nullptr; // Label14
-    QLabel *m_timeReadout = nullptr; // Label15
     QLineEdit *m_textMin = nullptr;
     QLineEdit *m_textMax = nullptr;
     QPushButton *m_reset = nullptr;
     QPushButton *m_eeprom = nullptr;
-    QComboBox *m_combo = nullptr;
     QTimer *m_colonTimer = nullptr;
     mutable QHash<QString, QLabel *> m_labels;
-    QVector<QLabel *> m_axisLabels;         // Label8_0..7
     std::array<QLabel *, 3> m_pageLabels{}; // Label7_0..2
     QVector<QWidget *> m_barScale;          // ticks, numbers, dots and LineHH: hidden for good
 };

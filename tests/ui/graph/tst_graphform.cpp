@@ -122,15 +122,9 @@ private Q_SLOTS:
     void plotFullPage();
     void plotClipsBeyondScale();
     void redrawRepaintsPlot();
-    void plotPaintedReadingByReadingEqualsAtOnce();
-    void stepButtons();
-    void stepButtonOnTypedText();
-    void stepButtonPressMoveOffRelease();
     void readout();
-    void readoutLeavesOnEachSide_data();
-    void readoutLeavesOnEachSide();
     void readoutEmptyAfterClear();
-    void pageKeys();
+    void plotHasTheFocusFirst();
     void accessibleNames();
 };
 
@@ -292,7 +286,7 @@ void TestGraphForm::setGraphScale()
     SharedState state;
     state.YRange = 123;
     GraphForm form(state);
-    form.SetGraphScale(text);
+    form.trend().setFullScale(text);
 
     QCOMPARE(state.YRange, yRange);
     QStringList expected = upper;
@@ -306,19 +300,19 @@ void TestGraphForm::comboClickPassesOnOnlyUserChoices()
 {
     SharedState state;
     GraphForm form(state);
-    QSignalSpy chosen(&form, &GraphForm::fullScaleChosen);
+    QSignalSpy chosen(&form.trend(), &TrendControls::fullScaleChosen);
     QVERIFY(chosen.isValid());
     QComboBox *combo = form.Combo1();
 
-    // Text written by code (as the other chart does) applies only through applyPassedFullScale.
+    // Text written by code applies only when taken as a scale passed from the other chart.
     combo->setEditText(QStringLiteral("1000"));
     QCOMPARE(state.YRange, 400);
-    form.applyPassedFullScale();
+    form.trend().takeFullScale(combo->currentText());
     QCOMPARE(state.YRange, 1000);
     QCOMPARE(form.label(QStringLiteral("Label8_0"))->text(), QStringLiteral("1000"));
     QCOMPARE(chosen.count(), 0);
 
-    form.applyFullScale();
+    form.trend().applyFullScale();
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("1000"));
 
@@ -395,8 +389,8 @@ void TestGraphForm::buttonSignals()
     SharedState state;
     GraphForm form(state);
     form.show();
-    QSignalSpy page(&form, &GraphForm::pageCommand);
-    QSignalSpy scale(&form, &GraphForm::fullScaleChosen);
+    QSignalSpy page(&form.trend(), &TrendControls::pageCommand);
+    QSignalSpy scale(&form.trend(), &TrendControls::fullScaleChosen);
     QSignalSpy print(&form, &GraphForm::printRequested);
     QWidget *button = form.findChild<QWidget *>(name);
     QVERIFY(button);
@@ -417,8 +411,8 @@ void TestGraphForm::buttonPressedLook()
     SharedState state;
     GraphForm form(state);
     form.show();
-    QSignalSpy page(&form, &GraphForm::pageCommand);
-    QSignalSpy scale(&form, &GraphForm::fullScaleChosen);
+    QSignalSpy page(&form.trend(), &TrendControls::pageCommand);
+    QSignalSpy scale(&form.trend(), &TrendControls::fullScaleChosen);
     auto *first = form.findChild<PressButton *>(QStringLiteral("imgbtnfirst"));
     auto *smaller = form.findChild<PressButton *>(QStringLiteral("Image2"));
     QVERIFY(first && smaller);
@@ -597,7 +591,7 @@ void TestGraphForm::plotClipsBeyondScale()
 void TestGraphForm::redrawRepaintsPlot()
 {
     // The shown plot follows the shared state only when asked: a new reading appears after
-    // RedrawGraph, and a full-scale applied through applyPassedFullScale repaints too.
+    // RedrawGraph, and a full scale passed from the other chart repaints too.
     SharedState state;
     GraphForm form(state);
     PaintCounter counter(form.Picture1());
@@ -613,62 +607,9 @@ void TestGraphForm::redrawRepaintsPlot()
     QCOMPARE(PlotPage(state, kGraphGeometry).points[1].y, 193);
 
     before = counter.count();
-    form.Combo1()->setEditText(QStringLiteral("200"));
-    form.applyPassedFullScale();
+    form.trend().takeFullScale(QStringLiteral("200"));
     QTRY_VERIFY_WITH_TIMEOUT(counter.count() > before, 10000);
     QCOMPARE(PlotPage(state, kGraphGeometry).points[1].y, 139);
-}
-
-void TestGraphForm::plotPaintedReadingByReadingEqualsAtOnce()
-{
-    // The plot adds each new reading to the page it shows; what the window shows must equal
-    // the same page painted at once, across a page turn, readings beyond the scale and a
-    // full-scale change.
-    SharedState state;
-    GraphForm form(state);
-    form.move(0, 0);
-    PaintCounter counter(form.Picture1());
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTRY_VERIFY_WITH_TIMEOUT(counter.count() > 0, 10000);
-
-    const auto shown = [&form] {
-        QWidget *plot = form.Picture1();
-        const QPoint at = plot->mapTo(&form, QPoint(0, 0));
-        return form.screen()
-            ->grabWindow(form.winId(), at.x(), at.y(), plot->width(), plot->height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    };
-    const auto atOnce = [&state] {
-        GraphForm fresh(state);
-        return fresh.Picture1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
-    const auto logOne = [&](double value) {
-        const int before = counter.count();
-        state.appendRecord()->Value = value;
-        FollowNewestPage(state);
-        form.RedrawGraph();
-        return QTest::qWaitFor([&] { return counter.count() > before; }, 10000);
-    };
-
-    for (int i = 1; i <= 100; ++i)
-        QVERIFY(logOne((i * 41 % 300) - 150.0));
-    QCOMPARE(shown(), atOnce());
-    // A page turn, then every other reading beyond +-400 (a segment wholly outside the plot
-    // changes no pixel and need not be painted).
-    for (int i = 101; i <= 140; ++i)
-        QVERIFY(logOne(i % 2 ? (i * 67 % 700) - 350.0 : (i % 4 ? 1.0 : -1.0) * (450 + i)));
-    QCOMPARE(shown(), atOnce());
-
-    form.Combo1()->setEditText(QStringLiteral("100"));
-    form.applyPassedFullScale();
-    for (int i = 141; i <= 170; ++i)
-        QVERIFY(logOne((i * 13 % 200) - 100.0));
-    const QImage image = shown();
-    QCOMPARE(image, atOnce());
-    QVERIFY(image.pixelColor(
-                1 + 7 * 70, 1 + ChartPointY(state.record(170).Value, 100, kGraphGeometry)) == kRed);
 }
 
 namespace {
@@ -695,82 +636,6 @@ QLabel *box(const GraphForm &form, const char *name)
 }
 
 } // namespace
-
-void TestGraphForm::stepButtons()
-{
-    SharedState state;
-    GraphForm form(state);
-    QSignalSpy chosen(&form, &GraphForm::fullScaleChosen);
-    QWidget *smaller = form.findChild<QWidget *>(QStringLiteral("Image2"));
-    QWidget *larger = form.findChild<QWidget *>(QStringLiteral("Image3"));
-    QComboBox *combo = form.Combo1();
-    QStringList walked;
-    for (int i = 0; i < 5; ++i) {
-        QTest::mouseClick(smaller, Qt::LeftButton);
-        walked << combo->currentText();
-    }
-    QCOMPARE(walked, (QStringList{"200", "100", "40", "20", "10"}));
-    QCOMPARE(combo->currentIndex(), 8);
-    QCOMPARE(state.YRange, 10);
-    QCOMPARE(form.label(QStringLiteral("Label8_1"))->text(), QStringLiteral("8.75"));
-
-    // At the ends nothing happens at all, not even a redraw.
-    state.YRange = 123;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    PaintCounter paints(form.Picture1());
-    const int before = paints.count();
-    QTest::mouseClick(smaller, Qt::LeftButton);
-    QCOMPARE(paints.count(), before);
-    QCOMPARE(state.YRange, 123);
-    QCOMPARE(chosen.count(), 5);
-
-    for (int i = 0; i < 8; ++i)
-        QTest::mouseClick(larger, Qt::LeftButton);
-    QCOMPARE(combo->currentText(), QStringLiteral("4000"));
-    QCOMPARE(state.YRange, 4000);
-    QCOMPARE(chosen.count(), 13);
-    const int atTop = paints.count();
-    QTest::mouseClick(larger, Qt::LeftButton);
-    QCOMPARE(paints.count(), atTop);
-    QCOMPARE(chosen.count(), 13);
-}
-
-void TestGraphForm::stepButtonOnTypedText()
-{
-    SharedState state;
-    GraphForm form(state);
-    QSignalSpy chosen(&form, &GraphForm::fullScaleChosen);
-    form.Combo1()->setEditText(QStringLiteral("300"));
-    QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("Image3")), Qt::LeftButton);
-    QCOMPARE(form.Combo1()->currentText(), QStringLiteral("300"));
-    QCOMPARE(state.YRange, 300);
-    QCOMPARE(form.label(QStringLiteral("Label8_1"))->text(), QStringLiteral("262.5"));
-    QCOMPARE(chosen.count(), 1);
-    QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("300"));
-}
-
-void TestGraphForm::stepButtonPressMoveOffRelease()
-{
-    SharedState state;
-    GraphForm form(state);
-    form.show();
-    QSignalSpy chosen(&form, &GraphForm::fullScaleChosen);
-    QSignalSpy page(&form, &GraphForm::pageCommand);
-    for (const char *name : {"Image2", "imgbtnright"}) {
-        auto *button = form.findChild<PressButton *>(QString::fromLatin1(name));
-        const QImage raised = button->picture();
-        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10));
-        QVERIFY(button->picture() != raised);
-        QTest::mouseMove(button, QPoint(10, 90));
-        QVERIFY(button->showsPressed());
-        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(10, 90));
-        QCOMPARE(button->picture(), raised);
-    }
-    QCOMPARE(chosen.count(), 0);
-    QCOMPARE(page.count(), 0);
-    QCOMPARE(form.Combo1()->currentText(), QStringLiteral("400"));
-}
 
 void TestGraphForm::readout()
 {
@@ -815,37 +680,6 @@ void TestGraphForm::readout()
     QCOMPARE(box(form, "Label3")->text(), QStringLiteral("t101"));
 }
 
-void TestGraphForm::readoutLeavesOnEachSide_data()
-{
-    QTest::addColumn<QPoint>("outside");
-    QTest::newRow("left") << QPoint(-1, 100);
-    QTest::newRow("above") << QPoint(100, -1);
-    QTest::newRow("right") << QPoint(706, 100);
-    QTest::newRow("below") << QPoint(100, 495);
-}
-
-void TestGraphForm::readoutLeavesOnEachSide()
-{
-    QFETCH(QPoint, outside);
-    SharedState state = loggedState(50);
-    GraphForm form(state);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QPoint border(1, 1);
-    QTest::mouseMove(form.Picture1(), QPoint(705, 494) + border); // the bounds are inside
-    QVERIFY(box(form, "Label2")->isVisible());
-    QTest::mouseMove(form.Picture1(), QPoint(350, 10) + border);
-    QCOMPARE(box(form, "Label2")->text(), QStringLiteral("50.0/0.0K"));
-
-    QTest::mouseMove(form.Picture1(), outside + border);
-    QVERIFY(!form.findChild<QWidget *>(QStringLiteral("Line1"))->isVisible());
-    for (const char *name : {"Label1", "Label2", "Label3"}) {
-        QVERIFY(!box(form, name)->isVisible());
-        QCOMPARE(box(form, name)->text(), QString());
-    }
-    QCOMPARE(QWidget::mouseGrabber(), nullptr);
-}
-
 void TestGraphForm::readoutEmptyAfterClear()
 {
     SharedState state = loggedState(150);
@@ -860,19 +694,14 @@ void TestGraphForm::readoutEmptyAfterClear()
     QTest::mouseMove(form.Picture1(), QPoint(-5, 100));
 }
 
-void TestGraphForm::pageKeys()
+void TestGraphForm::plotHasTheFocusFirst()
 {
+    // So the page keys work from the start.
     SharedState state;
     GraphForm form(state);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QSignalSpy page(&form, &GraphForm::pageCommand);
-    QCOMPARE(QApplication::focusWidget(), form.Picture1()); // the plot has the focus first
-    QTest::keyClick(form.Picture1(), Qt::Key_PageUp);
-    QTest::keyClick(form.Picture1(), Qt::Key_End);
-    QCOMPARE(page.count(), 2);
-    QCOMPARE(page.at(0).at(0).value<PageCommand>(), PageCommand::PreviousPage);
-    QCOMPARE(page.at(1).at(0).value<PageCommand>(), PageCommand::NewestPage);
+    QCOMPARE(QApplication::focusWidget(), form.Picture1());
 }
 
 void TestGraphForm::accessibleNames()

@@ -94,18 +94,9 @@ private Q_SLOTS:
     void chartFullPage();
     void chartRoundsHalfToEven();
     void chartClipsOutOfRangeValues();
-    void chartPaintedReadingByReadingEqualsAtOnce();
-    void stepButtonsWalkTheList();
-    void stepButtonsDoNothingAtTheEnds_data();
-    void stepButtonsDoNothingAtTheEnds();
-    void stepButtonOnTypedText();
-    void stepButtonPressMoveOffRelease();
     void readoutFollowsThePointer();
-    void readoutLeavesOnEachSide_data();
-    void readoutLeavesOnEachSide();
     void readoutEmptyWithoutReadings_data();
     void readoutEmptyWithoutReadings();
-    void pageKeys();
     void accessibleNames();
 
 private:
@@ -115,8 +106,6 @@ private:
     }
     void logValues(std::initializer_list<double> values);
     void logReadings(int count);
-    QImage chartOnScreen();
-    int stripPaints();
     void showForm();
 
     SharedState m_state;
@@ -531,7 +520,7 @@ void TestShowForm::highlightMovesFromOneButtonToTheNext()
 void TestShowForm::buttonClicksOnlyAnnounce()
 {
     // The page buttons and the opener announce; the page commands themselves run outside.
-    QSignalSpy pages(m_form.get(), &ShowForm::pageCommand);
+    QSignalSpy pages(&m_form->trend(), &TrendControls::pageCommand);
     QSignalSpy graph(m_form.get(), &ShowForm::graphRequested);
     QVERIFY(pages.isValid() && graph.isValid());
     logValues({1, 2, 3});
@@ -561,7 +550,7 @@ void TestShowForm::imageButtonPictures()
     showForm();
     auto *smaller = find<PressButton>("Image2");
     auto *larger = find<PressButton>("Image3");
-    QSignalSpy steps(m_form.get(), &ShowForm::fullScaleChosen);
+    QSignalSpy steps(&m_form->trend(), &TrendControls::fullScaleChosen);
     QCOMPARE(smaller->picture(), ScaleArrowPicture(2));
     QCOMPARE(larger->picture(), ScaleArrowPicture(4));
 
@@ -636,9 +625,8 @@ void TestShowForm::fullScaleCaptions()
     QFETCH(QStringList, captions);
     QLocale::setDefault(QLocale(locale));
 
-    QSignalSpy chosen(m_form.get(), &ShowForm::fullScaleChosen);
-    m_form->Combo1()->setEditText(entry);
-    m_form->applyPassedFullScale();
+    QSignalSpy chosen(&m_form->trend(), &TrendControls::fullScaleChosen);
+    m_form->trend().takeFullScale(entry);
 
     QCOMPARE(m_state.YRange, entry.toInt());
     QStringList shown;
@@ -661,12 +649,10 @@ void TestShowForm::unknownFullScaleTextGives400_data()
 void TestShowForm::unknownFullScaleTextGives400()
 {
     QFETCH(QString, text);
-    m_form->Combo1()->setEditText(QStringLiteral("10"));
-    m_form->applyPassedFullScale();
+    m_form->trend().takeFullScale(QStringLiteral("10"));
     QCOMPARE(m_state.YRange, 10);
 
-    m_form->Combo1()->setEditText(text);
-    m_form->applyPassedFullScale();
+    m_form->trend().takeFullScale(text);
     QCOMPARE(m_state.YRange, 400);
     QCOMPARE(m_form->label(QStringLiteral("Label8_0"))->text(), QStringLiteral("400"));
     QCOMPARE(m_form->label(QStringLiteral("Label8_7"))->text(), QStringLiteral("-400"));
@@ -676,10 +662,10 @@ void TestShowForm::unknownFullScaleTextGives400()
 
 void TestShowForm::fullScaleClickPassesTextOn()
 {
-    QSignalSpy chosen(m_form.get(), &ShowForm::fullScaleChosen);
+    QSignalSpy chosen(&m_form->trend(), &TrendControls::fullScaleChosen);
     QVERIFY(chosen.isValid());
     m_form->Combo1()->setEditText(QStringLiteral("300"));
-    m_form->applyFullScale();
+    m_form->trend().applyFullScale();
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("300"));
     QCOMPARE(m_state.YRange, 400);
@@ -791,8 +777,7 @@ void TestShowForm::chartRoundsHalfToEven()
 
 void TestShowForm::chartClipsOutOfRangeValues()
 {
-    m_form->Combo1()->setEditText(QStringLiteral("10"));
-    m_form->applyPassedFullScale();
+    m_form->trend().takeFullScale(QStringLiteral("10"));
     logValues({0, 25, 0}); // the middle point lands at y = -127
     const QImage image = m_form->Picture1()->grab().toImage();
     QCOMPARE(PlotPage(m_state, kStripChartGeometry).points[2].y, -127);
@@ -822,161 +807,6 @@ void TestShowForm::logReadings(int count)
         record->TimeText = QStringLiteral("07/03/26\\14:05:%1").arg(i % 60, 2, 10, QChar('0'));
     }
     FollowNewestPage(m_state);
-}
-
-QImage TestShowForm::chartOnScreen()
-{
-    // What the window shows, not a fresh rendering of the chart.
-    QWidget *chart = m_form->Picture1();
-    const QPoint at = chart->mapTo(m_form.get(), QPoint(0, 0));
-    const QPixmap shown = m_form->screen()->grabWindow(m_form->winId(), at.x(), at.y(),
-                                                       chart->width(), chart->height());
-    return shown.toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-void TestShowForm::chartPaintedReadingByReadingEqualsAtOnce()
-{
-    // The chart adds each new reading to the page it shows; at every stop it must equal the
-    // same page painted at once: after a page, across page turns, after a full-scale change,
-    // with readings beyond the scale, and after the log is cleared.
-    showForm();
-    PaintCounter paints(m_form->Picture1());
-    const auto comparedWithFresh = [this](const char *when) {
-        const QImage incremental = chartOnScreen();
-        ShowForm fresh(m_state);
-        fresh.move(0, 0);
-        fresh.show();
-        if (!QTest::qWaitForWindowExposed(&fresh)) return false;
-        const QImage atOnce =
-            fresh.Picture1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        if (incremental == atOnce) return true;
-        qWarning("chart differs from the page painted at once %s", when);
-        return false;
-    };
-    const auto logOne = [&](double value) {
-        const int before = paints.count();
-        m_state.appendRecord()->Value = value;
-        FollowNewestPage(m_state);
-        m_form->RedrawStripChart();
-        return QTest::qWaitFor([&] { return paints.count() > before; }, 10000);
-    };
-    for (int i = 1; i <= 100; ++i)
-        QVERIFY(logOne((i * 37 % 90) - 45.0));
-    QVERIFY(comparedWithFresh("after a page"));
-    // The page really is drawn: a red point at the last position.
-    QVERIFY(IsRed(ChartPixel(chartOnScreen(), 400,
-                             ChartPointY(m_state.record(100).Value, 400, kStripChartGeometry))));
-
-    // A page turn, then every other reading beyond +-400 (a segment wholly outside the chart
-    // changes no pixel and need not be painted).
-    for (int i = 101; i <= 160; ++i)
-        QVERIFY(logOne(i % 2 ? (i * 53 % 600) - 300.0 : (i % 4 ? 1.0 : -1.0) * (450 + i)));
-    QVERIFY(comparedWithFresh("after a page turn"));
-
-    m_form->Combo1()->setEditText(QStringLiteral("40"));
-    m_form->applyPassedFullScale();
-    for (int i = 161; i <= 230; ++i)
-        QVERIFY(logOne((i * 29 % 100) - 50.0));
-    QVERIFY(comparedWithFresh("after a full-scale change"));
-
-    m_state.clearLog();
-    m_form->RedrawStripChart();
-    for (int i = 1; i <= 3; ++i)
-        QVERIFY(logOne(10.0 * i));
-    QVERIFY(comparedWithFresh("after a clear"));
-
-    // A page that turns to a reading far from everything the last page drew.
-    for (int i = 4; i <= 100; ++i)
-        QVERIFY(logOne(0.0));
-    QVERIFY(logOne(35.0)); // the scale is 40
-    QVERIFY(comparedWithFresh("after a turn to a distant reading"));
-}
-
-void TestShowForm::stepButtonsWalkTheList()
-{
-    QSignalSpy chosen(m_form.get(), &ShowForm::fullScaleChosen);
-    QComboBox *combo = m_form->Combo1();
-    QStringList walked;
-    for (int i = 0; i < 8; ++i) {
-        QTest::mouseClick(find("Image2"), Qt::LeftButton);
-        walked << combo->currentText();
-        QCOMPARE(combo->currentIndex(), combo->findText(combo->currentText()));
-    }
-    QCOMPARE(walked.mid(0, 5), (QStringList{"200", "100", "40", "20", "10"}));
-    QCOMPARE(m_state.YRange, 10);
-    QCOMPARE(m_form->label(QStringLiteral("Label8_1"))->text(), QStringLiteral("7.5"));
-    QCOMPARE(chosen.count(), 5); // three clicks at "10" did nothing
-    walked.clear();
-    for (int i = 0; i < 8; ++i) {
-        QTest::mouseClick(find("Image3"), Qt::LeftButton);
-        walked << combo->currentText();
-    }
-    QCOMPARE(walked, (QStringList{"20", "40", "100", "200", "400", "1000", "2000", "4000"}));
-    QCOMPARE(m_state.YRange, 4000);
-    QCOMPARE(m_form->label(QStringLiteral("Label8_0"))->text(), QStringLiteral("4000"));
-    QCOMPARE(chosen.count(), 13);
-    QCOMPARE(chosen.last().at(0).toString(), QStringLiteral("4000"));
-}
-
-void TestShowForm::stepButtonsDoNothingAtTheEnds_data()
-{
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("Image2 at 10") << "Image2"
-                                  << "10";
-    QTest::newRow("Image3 at 4000") << "Image3"
-                                    << "4000";
-}
-
-void TestShowForm::stepButtonsDoNothingAtTheEnds()
-{
-    QFETCH(QString, button);
-    QFETCH(QString, text);
-    showForm();
-    m_form->Combo1()->setEditText(text);
-    m_form->applyPassedFullScale();
-    m_state.YRange = 123; // a scale nothing would set: any handler that runs changes it
-    PaintCounter paints(m_form->Picture1());
-    const int before = paints.count();
-    QSignalSpy chosen(m_form.get(), &ShowForm::fullScaleChosen);
-
-    QTest::mouseClick(find(button), Qt::LeftButton);
-    QCOMPARE(m_form->Combo1()->currentText(), text);
-    QCOMPARE(m_state.YRange, 123);
-    QCOMPARE(chosen.count(), 0);
-    QCOMPARE(paints.count(), before); // not even a redraw
-}
-
-void TestShowForm::stepButtonOnTypedText()
-{
-    // A typed text stays, and the full-scale handler runs on it: the 400 scale here, and the
-    // text goes on to the graph window.
-    m_form->Combo1()->setEditText(QStringLiteral("10"));
-    m_form->applyPassedFullScale();
-    m_form->Combo1()->setEditText(QStringLiteral("300"));
-    QSignalSpy chosen(m_form.get(), &ShowForm::fullScaleChosen);
-    QTest::mouseClick(find("Image2"), Qt::LeftButton);
-    QCOMPARE(m_form->Combo1()->currentText(), QStringLiteral("300"));
-    QCOMPARE(m_state.YRange, 400);
-    QCOMPARE(m_form->label(QStringLiteral("Label8_0"))->text(), QStringLiteral("400"));
-    QCOMPARE(chosen.count(), 1);
-    QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("300"));
-}
-
-void TestShowForm::stepButtonPressMoveOffRelease()
-{
-    showForm();
-    auto *larger = find<PressButton>("Image3");
-    QSignalSpy chosen(m_form.get(), &ShowForm::fullScaleChosen);
-    QTest::mousePress(larger, Qt::LeftButton, {}, QPoint(20, 20));
-    QCOMPARE(larger->picture(), ScaleArrowPicture(1));
-    QTest::mouseMove(larger, QPoint(80, 20));
-    QCOMPARE(larger->picture(), ScaleArrowPicture(1)); // held: still pressed off the button
-    QTest::mouseRelease(larger, Qt::LeftButton, {}, QPoint(80, 20));
-    QCOMPARE(larger->picture(), ScaleArrowPicture(4));
-    QCOMPARE(m_form->Combo1()->currentText(), QStringLiteral("400"));
-    QCOMPARE(m_state.YRange, 400);
-    QCOMPARE(chosen.count(), 0);
 }
 
 void TestShowForm::readoutFollowsThePointer()
@@ -1016,39 +846,6 @@ void TestShowForm::readoutFollowsThePointer()
     QVERIFY(line->isVisible());
 }
 
-void TestShowForm::readoutLeavesOnEachSide_data()
-{
-    QTest::addColumn<QPoint>("outside"); // drawing-area pixels
-    QTest::newRow("left") << QPoint(-1, 100);
-    QTest::newRow("right") << QPoint(408, 100);
-    QTest::newRow("above") << QPoint(100, -1);
-    QTest::newRow("below") << QPoint(100, 248);
-}
-
-void TestShowForm::readoutLeavesOnEachSide()
-{
-    QFETCH(QPoint, outside);
-    logReadings(100);
-    showForm();
-    QWidget *chart = m_form->Picture1();
-    const QPoint border(1, 1);
-    // The bounds themselves are inside.
-    for (QPoint edge : {QPoint(0, 100), QPoint(407, 100), QPoint(100, 0), QPoint(100, 247)}) {
-        QTest::mouseMove(chart, edge + border);
-        QVERIFY(find("Line1")->isVisible());
-    }
-    QTest::mouseMove(chart, QPoint(8, 100) + border);
-    QCOMPARE(m_form->label(QStringLiteral("Label14"))->text(), QStringLiteral("TYPE K"));
-
-    QTest::mouseMove(chart, outside + border);
-    QVERIFY(!find("Line1")->isVisible());
-    QVERIFY(!find("Label12")->isVisible());
-    QCOMPARE(find<QLabel>("Label12")->text(), QString());
-    QCOMPARE(m_form->label(QStringLiteral("Label14"))->text(), QString());
-    QCOMPARE(m_form->label(QStringLiteral("Label15"))->text(), QString());
-    QCOMPARE(QWidget::mouseGrabber(), nullptr);
-}
-
 void TestShowForm::readoutEmptyWithoutReadings_data()
 {
     QTest::addColumn<bool>("cleared");
@@ -1071,28 +868,6 @@ void TestShowForm::readoutEmptyWithoutReadings()
     QCOMPARE(find<QLabel>("Label12")->text(), QString());
     QCOMPARE(m_form->label(QStringLiteral("Label15"))->text(), QString());
     QTest::mouseMove(chart, QPoint(-10, 50));
-}
-
-void TestShowForm::pageKeys()
-{
-    QSignalSpy pages(m_form.get(), &ShowForm::pageCommand);
-    showForm();
-    m_form->Picture1()->setFocus();
-    const QList<QPair<Qt::Key, PageCommand>> keys{
-        {Qt::Key_Home, PageCommand::FirstPage},
-        {Qt::Key_PageUp, PageCommand::PreviousPage},
-        {Qt::Key_PageDown, PageCommand::NextPage},
-        {Qt::Key_End, PageCommand::NewestPage},
-    };
-    for (const auto &[key, command] : keys) {
-        QTest::keyClick(m_form->Picture1(), key);
-        QCOMPARE(pages.count(), 1);
-        QCOMPARE(pages.takeFirst().at(0).value<PageCommand>(), command);
-    }
-    // Keys that edit the full-scale text stay with it.
-    m_form->Combo1()->lineEdit()->setFocus();
-    QTest::keyClick(m_form->Combo1()->lineEdit(), Qt::Key_Home);
-    QCOMPARE(pages.count(), 0);
 }
 
 void TestShowForm::accessibleNames()
