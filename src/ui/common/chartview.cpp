@@ -121,7 +121,7 @@ void ChartView::paintEvent(QPaintEvent *event)
     const QRect changed = updatePageImage();
     if (!changed.isEmpty() && !event->region().contains(changed)) update(changed);
     QPainter painter(this);
-    BlitRegion(painter, event->region(), m_page);
+    painter.drawImage(0, 0, m_page);
 }
 
 void ChartView::mouseMoveEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #include "inkupdate.h"
 
+#include "plainlabel.h"
 #include "tabularnumbers.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <QCache>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
@@ -20,9 +22,7 @@ constexpr int kInkMargin = 2;
 
 bool PaintsOnlyItsText(const QLabel *label)
 {
-    return label->frameWidth() == 0 && label->margin() == 0 && label->indent() <= 0 &&
-           !label->wordWrap() && label->textFormat() == Qt::PlainText &&
-           !label->autoFillBackground() && label->pixmap().isNull();
+    return DrawsPlainCaption(label) && !label->autoFillBackground();
 }
 
 QRect MeasureInk(const QFont &font, const QRect &room, int flags, const QString &text)
@@ -55,11 +55,42 @@ struct Placement
     }
 };
 
+// What the ink updates of one window have learnt, kept by the window and gone with it: the
+// placements its labels draw at, the ink boxes of texts and number patterns there, and which
+// fonts have tabular numbers.
+class InkCache : public QObject
+{
+public:
+    static InkCache &of(const QWidget *widget)
+    {
+        QWidget *window = widget->window();
+        if (QObject *found = window->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly))
+            return *static_cast<InkCache *>(found);
+        return *new InkCache(window);
+    }
+
+    QList<Placement> placements;
+    QCache<QString, QList<QRect>> characterInk{64};
+    QCache<QString, QRect> textInk{256};
+
+    bool tabular(const Placement &at)
+    {
+        const auto found = m_tabular.constFind(at.fontKey);
+        if (found != m_tabular.constEnd()) return *found;
+        return *m_tabular.insert(at.fontKey, HasTabularNumbers(at.font));
+    }
+
+private:
+    static inline const QString kName = QStringLiteral("vantrel-ink-cache");
+    explicit InkCache(QWidget *window) : QObject(window) { setObjectName(kName); }
+    QHash<QString, bool> m_tabular;
+};
+
 // A label's placement. Naming the whole font for the key cost more than the rest of a count's
 // update, so the few placements in use are kept and found again by comparing their parts.
 Placement PlacementOf(const QLabel *label)
 {
-    static QList<Placement> known;
+    QList<Placement> &known = InkCache::of(label).placements;
     const QFont font = label->font();
     const QRect room = label->contentsRect();
     const int flags = int(QStyle::visualAlignment(label->layoutDirection(), label->alignment())) |
@@ -74,9 +105,9 @@ Placement PlacementOf(const QLabel *label)
 }
 
 // Per character of a number pattern, the box its ink can reach whatever digit stands there.
-QList<QRect> CharacterInk(const Placement &at, const QString &pattern)
+QList<QRect> CharacterInk(InkCache &cache, const Placement &at, const QString &pattern)
 {
-    static QCache<QString, QList<QRect>> known(64);
+    QCache<QString, QList<QRect>> &known = cache.characterInk;
     const QString key = at.key + pattern;
     if (const QList<QRect> *boxes = known.object(key)) return *boxes;
     const QFontMetricsF metrics(at.font);
@@ -113,8 +144,9 @@ std::optional<QRect> ChangedNumberInk(const QLabel *label, const QString &before
     const QString pattern = NumberPattern(after);
     if (pattern.isNull() || NumberPattern(before) != pattern) return std::nullopt;
     const Placement at = PlacementOf(label);
-    if (!HasTabularNumbers(at.font, at.fontKey)) return std::nullopt;
-    const QList<QRect> boxes = CharacterInk(at, pattern);
+    InkCache &cache = InkCache::of(label);
+    if (!cache.tabular(at)) return std::nullopt;
+    const QList<QRect> boxes = CharacterInk(cache, at, pattern);
     QRect changed;
     for (qsizetype i = 0; i < after.size(); ++i)
         if (before[i] != after[i]) changed |= boxes[i];
@@ -155,14 +187,15 @@ QRect TextInkRect(const QLabel *label, const QString &text)
 {
     if (text.isEmpty()) return {};
     const Placement at = PlacementOf(label);
+    InkCache &cache = InkCache::of(label);
     // Counts and readings change with every frame, and laying each new number out cost more than
     // the rest of its repaint. With tabular digits a number fits the box that holds its pattern
     // filled with any one digit, worked out once per pattern.
     QString pattern = NumberPattern(text);
-    if (!pattern.isNull() && !HasTabularNumbers(at.font, at.fontKey)) pattern = QString();
+    if (!pattern.isNull() && !cache.tabular(at)) pattern = QString();
     // Each text's box is needed twice, once new and once as the text it replaces: the layout
     // behind it is worth keeping for a while.
-    static QCache<QString, QRect> known(256);
+    QCache<QString, QRect> &known = cache.textInk;
     const QString key =
         at.key + (pattern.isNull() ? QLatin1String("t:") + text : QLatin1String("n:") + pattern);
     if (const QRect *ink = known.object(key)) return *ink & label->rect();

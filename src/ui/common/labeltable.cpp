@@ -1,15 +1,12 @@
 #include "labeltable.h"
 
-#include "numberlabel.h"
 #include "readinglabel.h"
 
 #include "core/chartmath.h"
 
 QLabel *MakeLabel(QWidget *parent, const LabelSpec &entry)
 {
-    QLabel *label = entry.bigReading ? new ReadingLabel(parent)
-                    : entry.number   ? new NumberLabel(parent)
-                                     : new QLabel(parent);
+    QLabel *label = entry.bigReading ? new ReadingLabel(parent) : new QLabel(parent);
     label->setObjectName(QString::fromLatin1(entry.name));
     label->setFont(MakeFont(entry.font));
     label->setAlignment(entry.align);
@@ -34,13 +31,6 @@ QLabel *MakeLabel(QWidget *parent, const LabelSpec &entry)
     if (entry.fitsText) label->adjustSize();
     label->setVisible(entry.visible);
     return label;
-}
-
-bool DrawsPlainCaption(const QLabel *label)
-{
-    return label->textFormat() == Qt::PlainText && !label->wordWrap() && label->isEnabled() &&
-           !label->buddy() && label->frameShape() == QFrame::NoFrame && label->margin() == 0 &&
-           label->indent() <= 0 && !label->testAttribute(Qt::WA_StyleSheet);
 }
 
 void MakeLabels(QWidget *parent, std::span<const LabelSpec> entries)

@@ -21,14 +21,9 @@ struct LabelSpec
     bool fitsText = false;        // the label takes the size of its caption
     bool border = false;          // flat one-pixel black border
     bool bigReading = false;      // a large text rewritten every frame: a ReadingLabel
-    bool number = false;          // a small number rewritten every frame: a NumberLabel
 };
 
 QLabel *MakeLabel(QWidget *parent, const LabelSpec &entry);
-// Whether the label draws its text as QLabel does for a plain caption: plain text on one line,
-// enabled, no buddy, frame, margin, indent or style sheet. Labels that draw faster their own
-// way do so only then.
-bool DrawsPlainCaption(const QLabel *label);
 void MakeLabels(QWidget *parent, std::span<const LabelSpec> entries);
 
 // The three numbers under a chart: the page start, +49 and +99.

@@ -1,6 +1,6 @@
 #include "readinglabel.h"
 
-#include "labeltable.h"
+#include "plainlabel.h"
 
 #include <QEvent>
 #include <QGlyphRun>

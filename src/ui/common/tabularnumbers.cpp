@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
 
 namespace {
 
@@ -31,14 +30,6 @@ QString NumberPattern(const QString &text)
 
 bool HasTabularNumbers(const QFont &font)
 {
-    return HasTabularNumbers(font, font.key());
-}
-
-bool HasTabularNumbers(const QFont &font, const QString &key)
-{
-    static QHash<QString, bool> known;
-    const auto found = known.constFind(key);
-    if (found != known.constEnd()) return *found;
     const QFontMetricsF metrics(font);
     const qreal digit = metrics.horizontalAdvance(QChar(u'0'));
     bool tabular = digit > 0;
@@ -49,7 +40,6 @@ bool HasTabularNumbers(const QFont &font, const QString &key)
             if (tabular)
                 tabular = metrics.horizontalAdvance(QString(a) + b) ==
                           metrics.horizontalAdvance(a) + metrics.horizontalAdvance(b);
-    known.insert(key, tabular);
     return tabular;
 }
 

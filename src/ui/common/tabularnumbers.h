@@ -15,11 +15,9 @@ QString NumberPattern(const QString &text);
 bool IsNumberText(const QString &text);
 
 // Whether the font's digits are all equally wide and no two number characters are kerned, so
-// each character of a number stands where the advances of those before it put it. Worked out
-// once per font.
+// each character of a number stands where the advances of those before it put it. It measures
+// every pair: callers keep the answer per font.
 bool HasTabularNumbers(const QFont &font);
-// The same, for a caller that has the font's key at hand already.
-bool HasTabularNumbers(const QFont &font, const QString &fontKey);
 
 // The glyph each number character was laid out as in one font, learnt from whole layouts with
 // one glyph per character. A font that lays a character out as two different glyphs shapes it

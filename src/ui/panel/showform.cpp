@@ -7,17 +7,14 @@
 #include "core/sharedstate.h"
 #include "ui/common/buttonartwork.h"
 #include "ui/common/chartview.h"
-#include "ui/common/clipawareframestyle.h"
 #include "ui/common/fullscalecombo.h"
 #include "ui/common/inkupdate.h"
 #include "ui/common/labeltable.h"
 #include "ui/common/pressbutton.h"
-#include "ui/common/regionblit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPaintEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -250,11 +247,6 @@ void ShowForm::buildMinMaxRow()
     };
     m_textMin = makeBox("TextMIN", 64);
     m_textMax = makeBox("TextMAX", 216);
-    // Made after the boxes, so it outlives them.
-    if (QStyle *style = ClipAwareFrameStyle::forApplicationStyle(this)) {
-        m_textMin->setStyle(style);
-        m_textMax->setStyle(style);
-    }
 
     auto makeButton = [this](const char *name, int left, const char *text) {
         auto *button = new QPushButton(QString::fromLatin1(text), this);
@@ -343,10 +335,10 @@ QWidget *ShowForm::Picture1() const
     return m_chart;
 }
 
-void ShowForm::paintEvent(QPaintEvent *event)
+void ShowForm::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BlitRegion(painter, event->region(), m_background);
+    painter.drawImage(0, 0, m_background);
 }
 
 void ShowForm::setElementVisible(const char *name, bool visible)

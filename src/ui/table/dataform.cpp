@@ -12,7 +12,6 @@
 #include "core/texts.h"
 #include "ui/common/inkupdate.h"
 #include "ui/common/labeltable.h"
-#include "ui/common/regionblit.h"
 #include "ui/common/uifonts.h"
 
 #include <algorithm>
@@ -89,8 +88,7 @@ DataForm::DataForm(const Clock &clock, QWidget *parent) : QWidget(parent), m_clo
 
 void DataForm::buildLabels()
 {
-    for (LabelSpec entry : kLabels) {
-        entry.number = entry.name == std::string_view("Label4"); // the count, every frame
+    for (const LabelSpec &entry : kLabels) {
         QLabel *label = MakeLabel(this, entry);
         if (label->objectName() == QLatin1String("Label4")) m_countLabel = label;
         if (label->objectName() == QLatin1String("Label1")) m_clockLabel = label;
@@ -250,8 +248,8 @@ void DataForm::clockTick()
     m_clockLabel->setText(DateTimeText(m_clock.now()));
 }
 
-void DataForm::paintEvent(QPaintEvent *event)
+void DataForm::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BlitRegion(painter, event->region(), m_background);
+    painter.drawPixmap(0, 0, m_background);
 }

@@ -2,10 +2,8 @@
 // text touches, the screen ends up as if the whole label had been painted again, and the
 // labels it overlaps are not painted.
 #include "paintcounter.h"
-#include "ui/common/clipawareframestyle.h"
 #include "ui/common/inkupdate.h"
 #include "ui/common/labeltable.h"
-#include "ui/common/numberlabel.h"
 #include "ui/common/uifonts.h"
 
 #include <QLineEdit>
@@ -114,27 +112,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QStringList>("texts"); // set one after the other
-        QTest::addColumn<bool>("glyphCount");   // the count a NumberLabel, as the table's is
-        const QStringList byOne{"10", "11", "19", "20", "21", "98"};
-        QTest::newRow("left-aligned caption")
-            << "caption" << QStringList{"T1", "T1/T2", "", "W"} << false;
-        QTest::newRow("count") << "count" << QStringList{"9", "10", "99", "100", "49999", "1"}
-                               << false;
+        QTest::newRow("left-aligned caption") << "caption" << QStringList{"T1", "T1/T2", "", "W"};
+        QTest::newRow("count") << "count" << QStringList{"9", "10", "99", "100", "49999", "1"};
         // Numbers that keep their pattern repaint only the characters that changed.
-        QTest::newRow("count by one") << "count" << byOne << false;
-        QTest::newRow("count by one, drawn from glyphs") << "count" << byOne << true;
+        QTest::newRow("count by one") << "count" << QStringList{"10", "11", "19", "20", "21", "98"};
         QTest::newRow("reading by a digit")
-            << "big" << QStringList{"63.1", "63.2", "64.2", "64.9", "74.1", "-7.1", "-8.0", "1.0"}
-            << false;
+            << "big" << QStringList{"63.1", "63.2", "64.2", "64.9", "74.1", "-7.1", "-8.0", "1.0"};
         QTest::newRow("second reading by a digit")
-            << "small" << QStringList{"0.000", "0.001", "0.011", "1.111", "8.888", "8.188"}
-            << false;
+            << "small" << QStringList{"0.000", "0.001", "0.011", "1.111", "8.888", "8.188"};
     }
     void leavesTheScreenAsAFullRepaint()
     {
         QFETCH(QString, label);
         QFETCH(QStringList, texts);
-        QFETCH(bool, glyphCount);
         const auto shown = [](QWidget &window) {
             return window.screen()
                 ->grabWindow(window.winId())
@@ -143,18 +133,16 @@ private Q_SLOTS:
         };
         // The reading under test alone: a glyph picture one reading's font makes may differ a
         // level from the one another size made before, which is not what is tested here.
-        const auto build = [&label, glyphCount](Backdrop &window) {
+        const auto build = [&label](Backdrop &window) {
             for (LabelSpec entry : {kBig, kSmall, kCaption, kCount}) {
                 const QString name = QString::fromLatin1(entry.name);
                 entry.bigReading = name == QLatin1String("big") || name == QLatin1String("small");
-                entry.number = glyphCount && name == QLatin1String("count");
                 if (!entry.bigReading || name == label) MakeLabel(&window, entry);
             }
         };
         Backdrop window;
         build(window);
         auto *changing = window.findChild<QLabel *>(label);
-        QCOMPARE(qobject_cast<NumberLabel *>(changing) != nullptr, glyphCount);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         for (const QString &text : texts) {
@@ -180,9 +168,7 @@ private Q_SLOTS:
     void boxLeavesTheScreenAsAFullRepaint()
     {
         QFETCH(QMargins, textMargins);
-        // The box under test in the panel's style, which leaves the frame undrawn when the
-        // repaint misses it; the reference in the application's own.
-        const auto build = [&textMargins](Backdrop &window, QStyle *style = nullptr) {
+        const auto build = [&textMargins](Backdrop &window) {
             auto *box = new QLineEdit(QStringLiteral("0"), &window);
             box->setFont(MakeFont({"MS Sans Serif", 8.25}));
             box->setGeometry(64, 40, 113, 19);
@@ -190,7 +176,6 @@ private Q_SLOTS:
             // A box with the focus shows a cursor and takes the plain way; the panel's boxes
             // mostly have none.
             box->setFocusPolicy(Qt::NoFocus);
-            if (style) box->setStyle(style);
             return box;
         };
         const auto shown = [](QWidget &window) {
@@ -200,9 +185,7 @@ private Q_SLOTS:
                 .convertToFormat(QImage::Format_RGB32);
         };
         Backdrop window;
-        ClipAwareFrameStyle *style = ClipAwareFrameStyle::forApplicationStyle(&window);
-        QVERIFY(style);
-        QLineEdit *box = build(window, style);
+        QLineEdit *box = build(window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         PaintCounter paints(box);
@@ -233,9 +216,6 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(&reference));
             QTRY_COMPARE(shown(window), shown(reference));
         }
-        // Most texts kept to the room inside the frame, so the frame was left as it stood.
-        QVERIFY2(style->framesSpared() > texts.size() / 2,
-                 qPrintable(QString::number(style->framesSpared())));
     }
 
     void leavesOverlappedNeighboursAlone()

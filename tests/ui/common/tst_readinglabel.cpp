@@ -123,6 +123,7 @@ private Q_SLOTS:
     void paintsAsQLabelDoesOnScreen();
     void leavesToQLabelWhatItCannotCopy_data();
     void leavesToQLabelWhatItCannotCopy();
+    void characterGlyphsStopWhereTheFontShapes();
 };
 
 void TestReadingLabel::paintsAsQLabelDoes_data()
@@ -231,6 +232,24 @@ void TestReadingLabel::leavesToQLabelWhatItCannotCopy()
     QVERIFY(label->fallbackPaints() > 0);
     QVERIFY(grabbed == grabbedPlain);
     QVERIFY(shifted == shiftedPlain);
+}
+
+// Numbers are put together from the glyphs their characters were laid out as, until a character
+// shows up as another glyph: then the font shapes, and nothing is put together.
+void TestReadingLabel::characterGlyphsStopWhereTheFontShapes()
+{
+    CharacterGlyphs glyphs;
+    QVERIFY(glyphs.learn(QStringLiteral("12"), {5, 6}));
+    QCOMPARE(glyphs.glyphsOf(QStringLiteral("211")), (QList<quint32>{6, 5, 5}));
+    QVERIFY(glyphs.glyphsOf(QStringLiteral("13")).isEmpty()); // 3 not seen yet
+    QVERIFY(!glyphs.learn(QStringLiteral("1"), {5, 7}));      // not one glyph each
+    QVERIFY(glyphs.usable());
+    QVERIFY(!glyphs.learn(QStringLiteral("21"), {6, 9}));
+    QVERIFY(!glyphs.usable());
+    QVERIFY(glyphs.glyphsOf(QStringLiteral("12")).isEmpty());
+    glyphs.clear(); // another font
+    QVERIFY(glyphs.learn(QStringLiteral("21"), {6, 9}));
+    QCOMPARE(glyphs.glyphsOf(QStringLiteral("1")), (QList<quint32>{9}));
 }
 
 QTEST_MAIN(TestReadingLabel)
