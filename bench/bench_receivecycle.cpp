@@ -101,7 +101,7 @@ int main(int argc, char *argv[])
     // (the rest of the graph window, the table window around its grid, the connection bar).
     PaintMeter strip(app.showForm()->findChild<QWidget *>(QStringLiteral("Picture1")));
     PaintMeter graph(app.graphForm()->findChild<QWidget *>(QStringLiteral("Picture1")));
-    PaintMeter table(app.dataForm()->MSFlexGrid1()->viewport());
+    PaintMeter table(app.dataForm()->table()->viewport());
     PaintMeter panel(app.showForm());
     PaintMeter windows(app.mainForm());
     PaintMeter graphWindow(app.graphForm());

@@ -61,7 +61,7 @@ void Application::start()
     connect(&m_link, &MeterLink::deviceLost, this, &Application::showOffline);
     connect(&m_link, &MeterLink::waitingForDevice, m_connect, &ConnectForm::showWaiting);
     connect(&m_link, &MeterLink::reattached, this, [this](const QString &portName) {
-        m_connect->Combo1()->setEditText(portName);
+        m_connect->showPortName(portName);
         m_connect->showConnected();
     });
     connect(m_show, &ShowForm::storedReadingsRequested, &m_link, &MeterLink::requestStoredReadings);
@@ -144,7 +144,7 @@ void Application::openStartupPort()
                    : *detected;
     }
     // A busy or vanished port must not end the start-up: the bar stays not connected.
-    if (connectPort(name)) m_connect->Combo1()->setEditText(name);
+    if (connectPort(name)) m_connect->showPortName(name);
 }
 
 bool Application::connectPort(const QString &name)

@@ -259,14 +259,15 @@ void ChartNavigationTest::graphScaleSelectsThePanelEntry()
     f.app->openGraphWindow();
     GraphForm *graph = f.app->graphForm();
     QTest::mouseClick(graph->findChild<QWidget *>(QStringLiteral("Image2")), Qt::LeftButton);
-    QComboBox *panelCombo = f.panel().Combo1();
+    QComboBox *panelCombo = f.panel().trend().fullScaleBox();
     QCOMPARE(panelCombo->currentText(), QStringLiteral("200"));
     QCOMPARE(panelCombo->currentIndex(), panelCombo->findText(QStringLiteral("200")));
     QCOMPARE(f.app->state().YRange, 200);
 
     // And the other way: the panel's step reaches the graph's list.
     QTest::mouseClick(f.panel().findChild<QWidget *>(QStringLiteral("Image2")), Qt::LeftButton);
-    QCOMPARE(graph->Combo1()->currentIndex(), graph->Combo1()->findText(QStringLiteral("100")));
+    QCOMPARE(graph->trend().fullScaleBox()->currentIndex(),
+             graph->trend().fullScaleBox()->findText(QStringLiteral("100")));
     QCOMPARE(graph->label(QStringLiteral("Label8_0"))->text(), QStringLiteral("100"));
     QCOMPARE(f.app->state().YRange, 100);
 }

@@ -50,10 +50,10 @@ struct LinkFixture
     }
     void clickConnect(const QString &name)
     {
-        bar().Combo1()->setEditText(name);
+        bar().portBox()->setEditText(name);
         QTest::mouseClick(bar().findChild<QWidget *>("btn_conn"), Qt::LeftButton);
     }
-    void chooseNextListEntry() { QTest::keyClick(bar().Combo1(), Qt::Key_Down); }
+    void chooseNextListEntry() { QTest::keyClick(bar().portBox(), Qt::Key_Down); }
 };
 
 } // namespace
@@ -77,7 +77,7 @@ private Q_SLOTS:
         QVERIFY(l.port().isOpen());
         QVERIFY(!l.bar().connectEnabled());
         QCOMPARE(l.bar().buttonFace(), 1);
-        QVERIFY(!l.bar().btn_connTimer()->isActive());
+        QVERIFY(!l.bar().animationTimer()->isActive());
 
         QTRY_VERIFY_WITH_TIMEOUT(l.showsOnline(), kLongWait);
         QVERIFY(l.allIndicators(2));
@@ -124,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(l.port().isOpen(), situation == "open");
         if (situation == "open") QCOMPARE(l.port().devicePath(), other.slavePath());
         QVERIFY(l.bar().connectEnabled());
-        QVERIFY(l.bar().btn_connTimer()->isActive());
+        QVERIFY(l.bar().animationTimer()->isActive());
         QVERIFY(!l.watchdog().isActive());
         QCOMPARE(l.bar().buttonFace(), 4);
         QVERIFY(l.showsOffline());
@@ -166,24 +166,24 @@ private Q_SLOTS:
         LinkFixture l;
         l.clickConnect(pty.slavePath());
         QTRY_VERIFY_WITH_TIMEOUT(l.showsOnline(), kLongWait);
-        const int frame = l.bar().ConnAnimFrame();
+        const int frame = l.bar().animationFrame();
         // Realigning, so the watchdog runs when the user disconnects.
         l.link().RestartWatchdog();
         l.watchdog().setInterval(3600 * 1000);
         QVERIFY(l.watchdog().isActive());
 
         // Typing a listed name and pressing Return is not a choice from the list.
-        l.bar().Combo1()->setEditText(QStringLiteral("COM3"));
-        QTest::keyClick(l.bar().Combo1()->lineEdit(), Qt::Key_Return);
+        l.bar().portBox()->setEditText(QStringLiteral("COM3"));
+        QTest::keyClick(l.bar().portBox()->lineEdit(), Qt::Key_Return);
         QVERIFY(l.port().isOpen());
 
         l.chooseNextListEntry();
-        QCOMPARE(l.bar().Combo1()->currentText(), QStringLiteral("COM2"));
+        QCOMPARE(l.bar().portBox()->currentText(), QStringLiteral("COM2"));
         QVERIFY(!l.port().isOpen());
         QCOMPARE(l.port().RThreshold(), 0);
         QVERIFY(l.bar().connectEnabled());
-        QVERIFY(l.bar().btn_connTimer()->isActive());
-        QCOMPARE(l.bar().ConnAnimFrame(), frame);
+        QVERIFY(l.bar().animationTimer()->isActive());
+        QCOMPARE(l.bar().animationFrame(), frame);
         QCOMPARE(l.bar().buttonFace(), frame);
         QVERIFY(l.showsOffline());
         QVERIFY(l.allIndicators(1));
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(l.showsOffline());
         QVERIFY(l.allIndicators(1));
         QVERIFY(l.bar().connectEnabled());
-        QVERIFY(l.bar().btn_connTimer()->isActive());
+        QVERIFY(l.bar().animationTimer()->isActive());
         QVERIFY(!l.watchdog().isActive());
         QCOMPARE(l.port().RThreshold(), 0);
         QCOMPARE(l.link().state(), MeterLink::State::Closed);
@@ -264,7 +264,7 @@ private Q_SLOTS:
         QCOMPARE(aligned.count(), 1);
 
         // After a disconnect a restart finds the port closed; its tick only stops it.
-        QTest::keyClick(f.bar().Combo1(), Qt::Key_Down);
+        QTest::keyClick(f.bar().portBox(), Qt::Key_Down);
         link.RestartWatchdog();
         QVERIFY(link.watchdog()->isActive());
         QTRY_VERIFY_WITH_TIMEOUT(!link.watchdog()->isActive(), kLongWait);

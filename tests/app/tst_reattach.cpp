@@ -80,13 +80,13 @@ void ReattachTest::simulatorBackAtTheSameLink()
     QVERIFY2(f.app->link().reattachWatcher().looks() - looksBefore <= 2,
              qPrintable(QString::number(f.app->link().reattachWatcher().looks() - looksBefore)));
     QVERIFY(!Waiting(f));
-    QCOMPARE(f.bar().Combo1()->currentText(), link);
+    QCOMPARE(f.bar().portBox()->currentText(), link);
     QVERIFY(!f.bar().connectEnabled());
 
     // The same log goes on with the next number.
     QTRY_VERIFY_WITH_TIMEOUT(f.app->state().DataCount >= before + 2, 30000);
     QCOMPARE(f.app->state().record(before + 1).No, before + 1);
-    QCOMPARE(f.table().Label4()->text(), QString::number(f.app->state().DataCount));
+    QCOMPARE(f.table().countLabel()->text(), QString::number(f.app->state().DataCount));
 }
 
 void ReattachTest::disconnectWhileWaitingStops()
@@ -104,8 +104,8 @@ void ReattachTest::disconnectWhileWaitingStops()
     QTRY_VERIFY_WITH_TIMEOUT(Waiting(f), 10000);
 
     // The user picks from the list: no more waiting, and the returning device stays closed.
-    f.bar().Combo1()->setCurrentIndex(2);
-    Q_EMIT f.bar().Combo1()->activated(2);
+    f.bar().portBox()->setCurrentIndex(2);
+    Q_EMIT f.bar().portBox()->activated(2);
     QVERIFY(!f.app->link().reattachWatcher().isWaiting());
     QVERIFY(f.bar().label("reattachLabel")->isHidden());
     QVERIFY(f.bar().toolTip().isEmpty());
@@ -115,12 +115,12 @@ void ReattachTest::disconnectWhileWaitingStops()
     QVERIFY(!f.app->port().isOpen());
 
     // A connect to another port also ends the waiting.
-    f.bar().Combo1()->setEditText(link);
+    f.bar().portBox()->setEditText(link);
     f.bar().requestConnect();
     QTRY_VERIFY(Online(f));
     Unplug(pty, link);
     QTRY_VERIFY_WITH_TIMEOUT(Waiting(f), 10000);
-    f.bar().Combo1()->setEditText(QStringLiteral("/dev/vantrel-no-such-port"));
+    f.bar().portBox()->setEditText(QStringLiteral("/dev/vantrel-no-such-port"));
     f.bar().requestConnect();
     QCOMPARE(f.prompts.count("message"), 1);
     QVERIFY(f.prompts.texts("message").first().startsWith("port error!\n"));
@@ -183,7 +183,8 @@ void ReattachTest::bridgeKeepsItsNameAcrossRenumbering()
     o.sysfsRoot = root.filePath("sys");
     o.devRoot = root.filePath("dev");
     f.start(o);
-    QCOMPARE(f.bar().Combo1()->currentText(), byId); // detection names the bridge by its by-id link
+    QCOMPARE(f.bar().portBox()->currentText(),
+             byId); // detection names the bridge by its by-id link
     QTRY_VERIFY(Online(f));
     QCOMPARE(f.app->link().reattachWatcher().identity(), byId);
 

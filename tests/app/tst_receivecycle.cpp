@@ -62,7 +62,7 @@ void ReceiveCycleTest::sequenceThroughTheLine()
         QVERIFY(f.send(Reading(v, v - 1)));
 
     QCOMPARE(f.app->state().DataCount, 3);
-    QCOMPARE(f.table().Label4()->text(), QStringLiteral("3"));
+    QCOMPARE(f.table().countLabel()->text(), QStringLiteral("3"));
     ReadingTableModel &m = *f.table().model();
     QCOMPARE(m.gridRowCount(), 5);
     QCOMPARE(m.gridText(1, 0), QStringLiteral("3")); // newest on top
@@ -120,7 +120,7 @@ void ReceiveCycleTest::simulatorStreamEndToEnd()
     // with its neighbour was dropped by the gate, so gaps can fall anywhere in the stream.
     ReadingTableModel &m = *f.table().model();
     QCOMPARE(m.gridRowCount(), s.DataCount + 2);
-    QCOMPARE(f.table().Label4()->text(), QString::number(s.DataCount));
+    QCOMPARE(f.table().countLabel()->text(), QString::number(s.DataCount));
     QString unit = QStringLiteral("UNIT");
     int next = 0;
     DecodedReading last;
@@ -193,7 +193,7 @@ void ReceiveCycleTest::panelAndTableShowTheFrame()
     }
     QCOMPARE(f.panel().TextMIN()->text(), QStringLiteral("-12.5"));
     QCOMPARE(f.panel().TextMAX()->text(), QStringLiteral("-12.5"));
-    QCOMPARE(f.table().Label4()->text(), QStringLiteral("1"));
+    QCOMPARE(f.table().countLabel()->text(), QStringLiteral("1"));
     const QStringList row{"1", "TYPE J", "-12.5/3.0", fahrenheit, RecordTimeText(f.clock.now())};
     for (int col = 0; col < row.size(); ++col)
         QCOMPARE(f.cell(1, col), row.at(col));
@@ -233,7 +233,7 @@ void ReceiveCycleTest::gateDiscards()
     QCOMPARE(f.app->port().InBufferCount(), 0);
     QCOMPARE(f.app->state().DataCount, 1);
     QCOMPARE(f.table().model()->gridRowCount(), 3);
-    QCOMPARE(f.table().Label4()->text(), QStringLiteral("1"));
+    QCOMPARE(f.table().countLabel()->text(), QStringLiteral("1"));
     QCOMPARE(f.panelText("Label4"), QStringLiteral("12.0"));
     QCOMPARE(f.panel().TextMIN()->text(), minBefore);
     QCOMPARE(f.panel().Picture1()->grab().toImage(), chartBefore);
@@ -275,7 +275,7 @@ void ReceiveCycleTest::browsingKeepsThePage()
 
     f.app->acceptFrame(Frame(Reading(-77.0)));
     QCOMPARE(s.DataCount, 152);
-    QCOMPARE(f.table().Label4()->text(), QStringLiteral("152"));
+    QCOMPARE(f.table().countLabel()->text(), QStringLiteral("152"));
     QCOMPARE(f.cell(1, 0), QStringLiteral("152"));
     QCOMPARE(f.panelText("Label4"), QStringLiteral("-77.0"));
     QCOMPARE(s.PageStart, 1);
@@ -298,7 +298,7 @@ void ReceiveCycleTest::fullScalePassesBetweenWindows()
         QSignalSpy panelOut(&f.panel().trend(), &TrendControls::fullScaleChosen);
 
         // Graph closed: only the strip chart changes.
-        f.panel().Combo1()->setEditText("10");
+        f.panel().trend().fullScaleBox()->setEditText("10");
         f.panel().trend().applyFullScale();
         QCOMPARE(f.app->state().YRange, 10);
         QCOMPARE(f.panelText("Label8_1"), sevenHalf);
@@ -307,37 +307,37 @@ void ReceiveCycleTest::fullScalePassesBetweenWindows()
         f.app->openGraphWindow();
         GraphForm *graph = f.app->graphForm();
         QVERIFY(graph);
-        QCOMPARE(graph->Combo1()->currentText(), QStringLiteral("10"));
+        QCOMPARE(graph->trend().fullScaleBox()->currentText(), QStringLiteral("10"));
         QCOMPARE(graph->label("Label8_1")->text(), graphCaption);
         QSignalSpy graphOut(&graph->trend(), &TrendControls::fullScaleChosen);
 
         // Panel -> graph, without coming back.
         panelOut.clear();
-        f.panel().Combo1()->setEditText("4000");
+        f.panel().trend().fullScaleBox()->setEditText("4000");
         f.panel().trend().applyFullScale();
         QCOMPARE(panelOut.count(), 1);
         QCOMPARE(graphOut.count(), 0);
-        QCOMPARE(graph->Combo1()->currentText(), QStringLiteral("4000"));
+        QCOMPARE(graph->trend().fullScaleBox()->currentText(), QStringLiteral("4000"));
         QCOMPARE(graph->label("Label8_1")->text(), QStringLiteral("3500"));
         QCOMPARE(f.app->state().YRange, 4000);
 
         // Graph -> panel, without coming back.
-        graph->Combo1()->setEditText("20");
+        graph->trend().fullScaleBox()->setEditText("20");
         graph->trend().applyFullScale();
         QCOMPARE(graphOut.count(), 1);
         QCOMPARE(panelOut.count(), 1);
-        QCOMPARE(f.panel().Combo1()->currentText(), QStringLiteral("20"));
+        QCOMPARE(f.panel().trend().fullScaleBox()->currentText(), QStringLiteral("20"));
         QCOMPARE(f.panelText("Label8_0"), QStringLiteral("20"));
         QCOMPARE(f.panelText("Label8_3"), QStringLiteral("5"));
         QCOMPARE(f.app->state().YRange, 20);
 
         // A text that is no number gives the 400 scale in both, never a division by zero.
-        graph->Combo1()->setEditText("abc");
+        graph->trend().fullScaleBox()->setEditText("abc");
         graph->trend().applyFullScale();
         QCOMPARE(f.app->state().YRange, 400);
         QCOMPARE(graph->label("Label8_0")->text(), QStringLiteral("400"));
         QCOMPARE(f.panelText("Label8_0"), QStringLiteral("400"));
-        f.panel().Combo1()->setEditText("0");
+        f.panel().trend().fullScaleBox()->setEditText("0");
         f.panel().trend().applyFullScale();
         QCOMPARE(f.app->state().YRange, 400);
         QCOMPARE(graph->label("Label8_0")->text(), QStringLiteral("400"));
@@ -345,7 +345,7 @@ void ReceiveCycleTest::fullScalePassesBetweenWindows()
         // Closing destroys the window; the panel goes on alone.
         graph->close();
         QTRY_VERIFY(!f.app->graphForm());
-        f.panel().Combo1()->setEditText("100");
+        f.panel().trend().fullScaleBox()->setEditText("100");
         f.panel().trend().applyFullScale();
         QCOMPARE(f.app->state().YRange, 100);
     }
@@ -385,7 +385,7 @@ void ReceiveCycleTest::logFullYesWritesAndClears()
     QStringList atPrompt;
     f.prompts.whileOpen = [&] {
         if (!atPrompt.isEmpty()) return;
-        atPrompt << f.table().Label4()->text() << f.cell(1, 0) << f.panelText("Label4")
+        atPrompt << f.table().countLabel()->text() << f.cell(1, 0) << f.panelText("Label4")
                  << f.panelText("Label7_0") << QString::number(f.app->state().PagePoints);
     };
     QVERIFY(f.send(Reading(12.3)));
@@ -402,7 +402,7 @@ void ReceiveCycleTest::logFullYesWritesAndClears()
     QVERIFY(lines.at(MaxLogSize + 1).startsWith("50000\tTYPE K\t12.3/.0\t"));
 
     QCOMPARE(f.app->state().DataCount, 0);
-    QCOMPARE(f.table().Label4()->text(), QStringLiteral("0"));
+    QCOMPARE(f.table().countLabel()->text(), QStringLiteral("0"));
     QCOMPARE(f.table().model()->gridRowCount(), 2);
     QCOMPARE(f.app->port().RThreshold(), 0);
     QVERIFY(f.app->link().watchdog()->isActive());
@@ -430,7 +430,7 @@ void ReceiveCycleTest::logFullCancelKeepsTheLog()
     QCOMPARE(f.app->port().InBufferCount(), 0); // discarded by the gate
     QCOMPARE(f.app->state().DataCount, MaxLogSize);
     QCOMPARE(f.prompts.count("question"), 1); // no second prompt
-    QCOMPARE(f.table().Label4()->text(), QStringLiteral("50000"));
+    QCOMPARE(f.table().countLabel()->text(), QStringLiteral("50000"));
 }
 
 void ReceiveCycleTest::logFullNoClears()
@@ -444,7 +444,7 @@ void ReceiveCycleTest::logFullNoClears()
     QCOMPARE(f.prompts.count("save"), 0);
     QCOMPARE(f.app->state().DataCount, 0);
     QCOMPARE(f.app->state().Browsing, false);
-    QCOMPARE(f.table().Label4()->text(), QStringLiteral("0"));
+    QCOMPARE(f.table().countLabel()->text(), QStringLiteral("0"));
     QCOMPARE(f.table().model()->gridRowCount(), 2);
     QVERIFY(f.app->link().watchdog()->isActive());
     QVERIFY(!f.bar().label("Label1_1")->isHidden());

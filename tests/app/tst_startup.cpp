@@ -75,10 +75,10 @@ void StartupTest::bridgeFoundGoesOnline()
     f.start(bridge.options());
     const QString expected = QDir(bridge.dev()).filePath("ttyUSB0");
     QVERIFY(f.app->port().isOpen());
-    QCOMPARE(f.bar().Combo1()->currentText(), expected);
+    QCOMPARE(f.bar().portBox()->currentText(), expected);
     QVERIFY(!f.bar().connectEnabled());
     QCOMPARE(f.bar().buttonFace(), 1);
-    QVERIFY(!f.bar().btn_connTimer()->isActive());
+    QVERIFY(!f.bar().animationTimer()->isActive());
     QVERIFY(f.app->link().watchdog()->isActive());
     QCOMPARE(f.app->state().varmax, 50000.0);
 
@@ -102,7 +102,7 @@ void StartupTest::noBridgeStaysOffline()
     QVERIFY(!f.bar().label("Label1_0")->isHidden());
     QVERIFY(f.bar().label("Label1_1")->isHidden());
     QVERIFY(f.bar().connectEnabled());
-    QVERIFY(f.bar().btn_connTimer()->isActive());
+    QVERIFY(f.bar().animationTimer()->isActive());
     QList<int> faces;
     for (int i = 0; i < 4; ++i) {
         f.bar().animationTick();
@@ -151,7 +151,7 @@ void StartupTest::connectDisconnectSwitchesBarAndPanel()
     PtyPair pty;
     AppFixture f;
     f.start();
-    f.bar().Combo1()->setEditText(pty.slavePath());
+    f.bar().portBox()->setEditText(pty.slavePath());
     f.bar().requestConnect();
     QVERIFY(f.app->port().isOpen());
     QTRY_VERIFY(f.panelShown("Label4"));
@@ -212,7 +212,7 @@ void StartupTest::deviceGoneWhileOnline()
     QVERIFY(!f.bar().label("Label1_0")->isHidden());
     QVERIFY(f.bar().connectEnabled());
     QCOMPARE(f.app->state().DataCount, 1); // nothing else lost
-    QCOMPARE(f.table().Label4()->text(), QStringLiteral("1"));
+    QCOMPARE(f.table().countLabel()->text(), QStringLiteral("1"));
 }
 
 void StartupTest::eepromReachesTheMeter()
@@ -227,7 +227,7 @@ void StartupTest::eepromReachesTheMeter()
     QCOMPARE(f.pty->read(), QByteArray(1, char(0xA1)));
 
     // Without a port the button is harmless.
-    QTest::keyClick(f.bar().Combo1(), Qt::Key_Down);
+    QTest::keyClick(f.bar().portBox(), Qt::Key_Down);
     QVERIFY(!f.app->port().isOpen());
     QTest::mouseClick(eeprom, Qt::LeftButton);
     QCOMPARE(f.app->state().DataCount, 0);

@@ -403,7 +403,7 @@ void TableCommandsTest::graphReportTakesTheWindowsCaptions()
     app.app->openGraphWindow();
     GraphForm *graph = app.app->graphForm();
     QVERIFY(graph);
-    graph->Combo1()->setEditText("10");
+    graph->trend().fullScaleBox()->setEditText("10");
     graph->trend().applyFullScale();
 
     RecordingCanvas canvas;

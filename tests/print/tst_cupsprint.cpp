@@ -226,7 +226,7 @@ void CupsPrintTest::bothReportsReachTheDefaultPrinter()
     QVERIFY2(graph.error.isEmpty(), qPrintable(graph.error));
     QCOMPARE(graph.pages.size(), 1);
     QVERIFY2(graph.pageText(1).contains("Vantrel Graph Report"), qPrintable(graph.pageText(1)));
-    QVERIFY(graph.pageText(1).contains(app.table().Label1()->text().split(' ').first()));
+    QVERIFY(graph.pageText(1).contains(app.table().clockLabel()->text().split(' ').first()));
     QVERIFY(m_cups->addPdfQueue("Desk", "data.pdf"));
 }
 

@@ -28,7 +28,6 @@ public:
     // front.
     void showCentered(const QWidget *over = nullptr);
 
-    QComboBox *Combo1() const { return m_trend.fullScaleBox(); }
     TrendControls &trend() { return m_trend; }
     QLabel *label(const QString &objectName) const;
     // What the printed graph shows beside the plot: the seventeen scale captions top to

@@ -273,3 +273,8 @@ bool ConnectForm::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+void ConnectForm::showPortName(const QString &name)
+{
+    m_combo->setEditText(name);
+}

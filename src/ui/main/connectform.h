@@ -26,12 +26,14 @@ public:
     explicit ConnectForm(DeviceLister serialDevices = {}, QWidget *parent = nullptr);
     ~ConnectForm() override;
 
-    QComboBox *Combo1() const { return m_combo; }
+    QComboBox *portBox() const { return m_combo; }
+    // Shows a port name in the box, as typed there, without connecting.
+    void showPortName(const QString &name);
     QLabel *label(const QString &objectName) const;
     int buttonFace() const { return m_face; }
     int indicatorPicture(int i) const;
-    int ConnAnimFrame() const { return m_connAnimFrame; }
-    QTimer *btn_connTimer() const { return m_animation; }
+    int animationFrame() const { return m_connAnimFrame; }
+    QTimer *animationTimer() const { return m_animation; }
     bool connectEnabled() const;
     bool showsAligning() const;
 

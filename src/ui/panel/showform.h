@@ -32,7 +32,6 @@ public:
     QLabel *label(const QString &objectName) const; // any label of the panel, or nullptr
     QLineEdit *TextMIN() const { return m_textMin; }
     QLineEdit *TextMAX() const { return m_textMax; }
-    QComboBox *Combo1() const { return m_trend.fullScaleBox(); }
     TrendControls &trend() { return m_trend; }
     QWidget *Picture1() const;
     QTimer *colonTimer() const { return m_colonTimer; }

@@ -221,7 +221,7 @@ void DataForm::ResetTable()
     m_model->resetTable();
 }
 
-QTableView *DataForm::MSFlexGrid1() const
+QTableView *DataForm::table() const
 {
     return m_grid;
 }

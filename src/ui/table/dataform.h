@@ -30,11 +30,11 @@ public:
 
     explicit DataForm(const Clock &clock, QWidget *parent = nullptr);
 
-    QLabel *Label4() const { return m_countLabel; }
-    QLabel *Label1() const { return m_clockLabel; }
-    QTableView *MSFlexGrid1() const;
+    QLabel *countLabel() const { return m_countLabel; }
+    QLabel *clockLabel() const { return m_clockLabel; }
+    QTableView *table() const;
     ReadingTableModel *model() const { return m_model; }
-    QTimer *Timer1() const { return m_timer; }
+    QTimer *clockTimer() const { return m_timer; }
     // The clock as it stands now (the printed graph repeats it).
     QString clockText() const;
     // The tool bar's buttons from left to right; each carries its key in the property "key".

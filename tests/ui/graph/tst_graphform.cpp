@@ -160,7 +160,7 @@ void TestGraphForm::loadLeavesScaleAlone()
     state.YRange = 1000;
     GraphForm form(state);
     QCOMPARE(state.YRange, 1000);
-    QComboBox *combo = form.Combo1();
+    QComboBox *combo = form.trend().fullScaleBox();
     QVERIFY(combo->isEditable());
     QCOMPARE(combo->currentText(), QStringLiteral("400"));
     QStringList items;
@@ -302,7 +302,7 @@ void TestGraphForm::comboClickPassesOnOnlyUserChoices()
     GraphForm form(state);
     QSignalSpy chosen(&form.trend(), &TrendControls::fullScaleChosen);
     QVERIFY(chosen.isValid());
-    QComboBox *combo = form.Combo1();
+    QComboBox *combo = form.trend().fullScaleBox();
 
     // Text written by code applies only when taken as a scale passed from the other chart.
     combo->setEditText(QStringLiteral("1000"));

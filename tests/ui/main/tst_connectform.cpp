@@ -42,11 +42,11 @@ struct Bar
     }
     void clickConnect(const QString &name)
     {
-        form.Combo1()->setEditText(name);
+        form.portBox()->setEditText(name);
         QTest::mouseClick(child("btn_conn"), Qt::LeftButton);
     }
     // What a user does to pick the next entry of the list.
-    void chooseNextListEntry() { QTest::keyClick(form.Combo1(), Qt::Key_Down); }
+    void chooseNextListEntry() { QTest::keyClick(form.portBox(), Qt::Key_Down); }
 };
 
 bool ImageHasColor(const QImage &image, const QColor &color)
@@ -120,7 +120,7 @@ private Q_SLOTS:
     void initialState()
     {
         Bar bar;
-        QComboBox *combo = bar.form.Combo1();
+        QComboBox *combo = bar.form.portBox();
         QVERIFY(combo->isEditable());
         QCOMPARE(combo->currentText(), QStringLiteral("COM1"));
         QVERIFY(combo->count() >= 16);
@@ -145,12 +145,12 @@ private Q_SLOTS:
 
         QVERIFY(bar.form.connectEnabled());
         QCOMPARE(bar.form.buttonFace(), 4);
-        QCOMPARE(bar.form.ConnAnimFrame(), 2);
+        QCOMPARE(bar.form.animationFrame(), 2);
         QCOMPARE(bar.child("btn_conn")->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(bar.allIndicators(1));
-        QVERIFY(bar.form.btn_connTimer()->isActive());
-        QCOMPARE(bar.form.btn_connTimer()->interval(), 500);
-        QCOMPARE(bar.form.btn_connTimer()->objectName(), QStringLiteral("btn_connTimer"));
+        QVERIFY(bar.form.animationTimer()->isActive());
+        QCOMPARE(bar.form.animationTimer()->interval(), 500);
+        QCOMPARE(bar.form.animationTimer()->objectName(), QStringLiteral("btn_connTimer"));
         QCOMPARE(combo->itemText(16), QStringLiteral("/dev/ttyUSB0")); // the platform's devices
     }
 
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QVERIFY(ImageHasColor(button->grab().toImage(), ConnectArtwork::FaceLetteringColor(4)));
         for (const int expected : {3, 4, 2, 3, 4}) {
             bar.form.animationTick();
-            QCOMPARE(bar.form.ConnAnimFrame(), expected);
+            QCOMPARE(bar.form.animationFrame(), expected);
             QCOMPARE(bar.form.buttonFace(), expected);
             const QImage image = button->grab().toImage();
             QVERIFY(ImageHasColor(image, ConnectArtwork::FaceLetteringColor(expected)));
@@ -183,7 +183,7 @@ private Q_SLOTS:
         bar.form.showConnected();
         QVERIFY(!bar.form.connectEnabled());
         QCOMPARE(bar.form.buttonFace(), 1);
-        QVERIFY(!bar.form.btn_connTimer()->isActive());
+        QVERIFY(!bar.form.animationTimer()->isActive());
         QVERIFY(bar.showsOffline()); // OFFLINE until the line is aligned
 
         bar.form.showOnline();
@@ -198,13 +198,13 @@ private Q_SLOTS:
         QVERIFY(!bar.form.showsAligning());
         QVERIFY(bar.showsOnline());
 
-        const int frame = bar.form.ConnAnimFrame();
+        const int frame = bar.form.animationFrame();
         bar.form.showOffline();
         QVERIFY(bar.showsOffline());
         QVERIFY(!bar.form.showsAligning());
         QVERIFY(bar.allIndicators(1));
         QVERIFY(bar.form.connectEnabled());
-        QVERIFY(bar.form.btn_connTimer()->isActive());
+        QVERIFY(bar.form.animationTimer()->isActive());
         QCOMPARE(bar.form.buttonFace(), frame); // the animation goes on where it stopped
         QCOMPARE(bar.disconnects.count(), 0);
     }
@@ -213,23 +213,23 @@ private Q_SLOTS:
     void listChoiceAsksToDisconnect()
     {
         Bar bar;
-        bar.form.Combo1()->setEditText(QStringLiteral("COM3"));
-        QTest::keyClick(bar.form.Combo1()->lineEdit(), Qt::Key_Return);
+        bar.form.portBox()->setEditText(QStringLiteral("COM3"));
+        QTest::keyClick(bar.form.portBox()->lineEdit(), Qt::Key_Return);
         QCOMPARE(bar.disconnects.count(), 0);
-        QCOMPARE(bar.form.Combo1()->currentText(), QStringLiteral("COM3"));
-        const int listSize = bar.form.Combo1()->count();
+        QCOMPARE(bar.form.portBox()->currentText(), QStringLiteral("COM3"));
+        const int listSize = bar.form.portBox()->count();
         bar.chooseNextListEntry();
         QCOMPARE(bar.disconnects.count(), 1);
-        QCOMPARE(bar.form.Combo1()->count(), listSize);
+        QCOMPARE(bar.form.portBox()->count(), listSize);
     }
 
     void listClickWhileNotConnected()
     {
         Bar bar;
         bar.chooseNextListEntry();
-        QCOMPARE(bar.form.Combo1()->currentText(), QStringLiteral("COM2"));
+        QCOMPARE(bar.form.portBox()->currentText(), QStringLiteral("COM2"));
         QVERIFY(bar.form.connectEnabled());
-        QVERIFY(bar.form.btn_connTimer()->isActive());
+        QVERIFY(bar.form.animationTimer()->isActive());
         QCOMPARE(bar.form.buttonFace(), 4);
         QVERIFY(bar.showsOffline());
         QCOMPARE(bar.connects.count(), 0);
@@ -242,7 +242,7 @@ private Q_SLOTS:
     {
         QStringList devices;
         Bar bar;
-        auto *combo = qobject_cast<PortComboBox *>(bar.form.Combo1());
+        auto *combo = qobject_cast<PortComboBox *>(bar.form.portBox());
         QVERIFY(combo);
         QCOMPARE(combo->count(), 17);
         combo->setDeviceSource([&devices] { return devices; });

@@ -301,7 +301,7 @@ void TestShowForm::fontsColoursAndPointers()
     QCOMPARE(m_form->Picture1()->cursor().shape(), Qt::CrossCursor);
 
     // The full-scale list, in order, and the typed text stays out of it.
-    QComboBox *combo = m_form->Combo1();
+    QComboBox *combo = m_form->trend().fullScaleBox();
     QVERIFY(combo->isEditable());
     QStringList items;
     for (int i = 0; i < combo->count(); ++i)
@@ -656,22 +656,22 @@ void TestShowForm::unknownFullScaleTextGives400()
     QCOMPARE(m_state.YRange, 400);
     QCOMPARE(m_form->label(QStringLiteral("Label8_0"))->text(), QStringLiteral("400"));
     QCOMPARE(m_form->label(QStringLiteral("Label8_7"))->text(), QStringLiteral("-400"));
-    QCOMPARE(m_form->Combo1()->currentText(), text); // the typed text stays
-    QCOMPARE(m_form->Combo1()->count(), 9);
+    QCOMPARE(m_form->trend().fullScaleBox()->currentText(), text); // the typed text stays
+    QCOMPARE(m_form->trend().fullScaleBox()->count(), 9);
 }
 
 void TestShowForm::fullScaleClickPassesTextOn()
 {
     QSignalSpy chosen(&m_form->trend(), &TrendControls::fullScaleChosen);
     QVERIFY(chosen.isValid());
-    m_form->Combo1()->setEditText(QStringLiteral("300"));
+    m_form->trend().fullScaleBox()->setEditText(QStringLiteral("300"));
     m_form->trend().applyFullScale();
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("300"));
     QCOMPARE(m_state.YRange, 400);
 
     // Picking an entry as a user does (the arrow key walks the list) runs the same handler.
-    QComboBox *combo = m_form->Combo1();
+    QComboBox *combo = m_form->trend().fullScaleBox();
     combo->setCurrentIndex(combo->findText(QStringLiteral("400")));
     QCOMPARE(chosen.count(), 1); // setting the text from code announces nothing
     QTest::keyClick(combo, Qt::Key_Down);

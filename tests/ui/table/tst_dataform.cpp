@@ -74,12 +74,13 @@ private Q_SLOTS:
         QCOMPARE(model->gridColumnCount(), 5);
         QCOMPARE(GridRow(*model, 0), kHeadings);
         QCOMPARE(GridRow(*model, 1), kEmptyRow);
-        QCOMPARE(form.MSFlexGrid1()->model(), model);
-        QCOMPARE(form.Label4()->text(), QString("0"));
+        QCOMPARE(form.table()->model(), model);
+        QCOMPARE(form.countLabel()->text(), QString("0"));
         QCOMPARE(form.findChild<QLabel *>("Label3")->text(), QString("DataNo."));
         QCOMPARE(form.findChild<QLabel *>("Label2")->text(), QString("MAX:  50000"));
-        QCOMPARE(form.Label1()->text(), DateTimeText(kStart) + " " + LongTimeText(kStart.time()));
-        QVERIFY(form.Label1()->alignment() & Qt::AlignHCenter);
+        QCOMPARE(form.clockLabel()->text(),
+                 DateTimeText(kStart) + " " + LongTimeText(kStart.time()));
+        QVERIFY(form.clockLabel()->alignment() & Qt::AlignHCenter);
         for (const char *name : {"Label1", "Label2", "Label3", "Label4"}) {
             const QLabel *label = form.findChild<QLabel *>(name);
             QVERIFY2(label, name);
@@ -88,10 +89,10 @@ private Q_SLOTS:
             QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
             QVERIFY(!label->autoFillBackground());
         }
-        const QFont tableFont = form.MSFlexGrid1()->font();
+        const QFont tableFont = form.table()->font();
         QCOMPARE(tableFont.pointSizeF(), 9.75);
         QVERIFY(!tableFont.bold());
-        QVERIFY(form.MSFlexGrid1()->verticalHeader()->isHidden());
+        QVERIFY(form.table()->verticalHeader()->isHidden());
     }
 
     void geometry_data()
@@ -176,14 +177,14 @@ private Q_SLOTS:
         FixedClock clock(kStart);
         DataForm form(clock);
         ReadingTableModel &model = *form.model();
-        const QAbstractItemModel *shown = form.MSFlexGrid1()->model();
+        const QAbstractItemModel *shown = form.table()->model();
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
         for (int i = 1; i <= n; ++i)
             AddReading(form, i);
 
-        QCOMPARE(form.Label4()->text(), QString::number(n));
+        QCOMPARE(form.countLabel()->text(), QString::number(n));
         QCOMPARE(model.gridRowCount(), n + 2);
         QCOMPARE(shown->rowCount(), n + 1);
         QCOMPARE(GridRow(model, 0), kHeadings);
@@ -233,27 +234,27 @@ private Q_SLOTS:
         FixedClock clock(kStart);
         DataForm form(clock);
         ReadingTableModel &model = *form.model();
-        QHeaderView *header = form.MSFlexGrid1()->horizontalHeader();
+        QHeaderView *header = form.table()->horizontalHeader();
         QList<int> widths;
         for (int col = 0; col < 5; ++col)
             widths << header->sectionSize(col);
         for (int i = 1; i <= 1000; ++i)
             AddReading(form, i);
-        const QString clockText = form.Label1()->text();
+        const QString clockText = form.clockLabel()->text();
 
         form.ResetTable();
 
         QCOMPARE(model.gridRowCount(), 2);
         QCOMPARE(model.gridColumnCount(), 5);
-        QCOMPARE(form.MSFlexGrid1()->model()->rowCount(), 1);
-        QCOMPARE(form.MSFlexGrid1()->model()->columnCount(), 5);
+        QCOMPARE(form.table()->model()->rowCount(), 1);
+        QCOMPARE(form.table()->model()->columnCount(), 5);
         QCOMPARE(GridRow(model, 0), kHeadings);
         QCOMPARE(GridRow(model, 1), kEmptyRow);
         for (int col = 0; col < 5; ++col)
-            QCOMPARE(form.MSFlexGrid1()->model()->headerData(col, Qt::Horizontal).toString(),
+            QCOMPARE(form.table()->model()->headerData(col, Qt::Horizontal).toString(),
                      kHeadings.at(col));
-        QCOMPARE(form.Label4()->text(), QString("1000"));
-        QCOMPARE(form.Label1()->text(), clockText);
+        QCOMPARE(form.countLabel()->text(), QString("1000"));
+        QCOMPARE(form.clockLabel()->text(), clockText);
         QList<int> widthsAfter;
         for (int col = 0; col < 5; ++col)
             widthsAfter << header->sectionSize(col);
@@ -312,7 +313,7 @@ private Q_SLOTS:
         }
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTableView *grid = form.MSFlexGrid1();
+        QTableView *grid = form.table();
         QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
         // These locales fit beside the scroll bar: nothing to scroll sideways, so column 0
         // always stays in view.
@@ -351,7 +352,7 @@ private Q_SLOTS:
     {
         FixedClock clock(kStart);
         DataForm form(clock);
-        QTableView *grid = form.MSFlexGrid1();
+        QTableView *grid = form.table();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         auto inkIn = [grid](int row, int col) {
@@ -401,7 +402,7 @@ private Q_SLOTS:
         QFETCH(bool, reset);
         FixedClock clock(kStart);
         DataForm form(clock);
-        QTableView *grid = form.MSFlexGrid1();
+        QTableView *grid = form.table();
         int count = 0;
         for (; count < before; ++count)
             AddReading(form, count + 1);
@@ -514,28 +515,29 @@ private Q_SLOTS:
     {
         FixedClock clock(kStart);
         DataForm form(clock);
-        QCOMPARE(form.Label1()->text(), DateTimeText(kStart) + " " + LongTimeText(kStart.time()));
+        QCOMPARE(form.clockLabel()->text(),
+                 DateTimeText(kStart) + " " + LongTimeText(kStart.time()));
         for (int seconds : {1, 1, 59, 3600 * 15}) {
             clock.advanceSeconds(seconds);
             form.clockTick();
-            QCOMPARE(form.Label1()->text(), DateTimeText(clock.now()));
+            QCOMPARE(form.clockLabel()->text(), DateTimeText(clock.now()));
         }
-        QVERIFY(form.Label1()->text().contains(LongTimeText(clock.now().time())));
-        QVERIFY(form.Label1()->text().contains(ShortDateText(clock.now().date())));
+        QVERIFY(form.clockLabel()->text().contains(LongTimeText(clock.now().time())));
+        QVERIFY(form.clockLabel()->text().contains(ShortDateText(clock.now().date())));
     }
 
     void realTimerTicks()
     {
         FixedClock clock(kStart);
         DataForm form(clock);
-        QCOMPARE(form.Timer1()->objectName(), QString("Timer1"));
-        QCOMPARE(form.Timer1()->interval(), 1000);
-        QVERIFY(form.Timer1()->isActive());
+        QCOMPARE(form.clockTimer()->objectName(), QString("Timer1"));
+        QCOMPARE(form.clockTimer()->interval(), 1000);
+        QVERIFY(form.clockTimer()->isActive());
         // No meter, no readings: the clock still moves on its own.
         clock.advanceSeconds(2);
-        QTRY_COMPARE_WITH_TIMEOUT(form.Label1()->text(), DateTimeText(clock.now()), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.clockLabel()->text(), DateTimeText(clock.now()), 15000);
         clock.advanceSeconds(2);
-        QTRY_COMPARE_WITH_TIMEOUT(form.Label1()->text(), DateTimeText(clock.now()), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.clockLabel()->text(), DateTimeText(clock.now()), 15000);
         QCOMPARE(form.model()->gridRowCount(), 2);
     }
 };
