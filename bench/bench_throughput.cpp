@@ -1,5 +1,6 @@
 // Frames logged against frames sent by the simulator through a pseudo-terminal at rising rates,
-// with the graph window open, in-process; the stream begins after the link is online.
+// with the graph window open, in-process; the stream begins after the link is online. Also the
+// time from a frame's arrival at the reader thread to its reading being logged and shown.
 #include "benchsupport.h"
 
 #include "core/readingrules.h"
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -20,11 +22,11 @@ constexpr int kSeconds = 5;          // measured stretch after the stream began
 constexpr int kAlignLimitMs = 30000; // give up waiting for the link after this
 // The simulator keeps the line silent this long, as a meter switched on after the program
 // connected: the link aligns on the silence and every frame sent can be logged. (A stream that
-// runs from the open on never leaves the watchdog a quiet tick at the line's full rate.)
+// runs from the open on never pauses at the line's full rate.)
 constexpr int kStartDelayS = 3;
 
-// The program cannot log what the simulator sent before the link was aligned (the watchdog
-// throws it away by design), so the frames that count are those from the first logged one on.
+// The program cannot log what the simulator sent before the link was aligned (it is thrown
+// away by design), so the frames that count are those from the first logged one on.
 // Ramp frames are told apart by their data text (T1 on a triangle, T2 a step behind by
 // index % 7); a frame lost shows as a skipped index.
 struct LogSpan
@@ -118,7 +120,7 @@ void runAtRate(int rate)
         return;
     }
     Application &app = *bench.app;
-    if (!app.port().isOpen()) {
+    if (!app.link().isOpen()) {
         PrintLine(QStringLiteral("throughput %1 fps: the program did not open %2")
                       .arg(rate)
                       .arg(sim.slavePath()));
@@ -131,17 +133,25 @@ void runAtRate(int rate)
     }
 
     const bool online =
-        WaitUntil([&] { return app.port().RThreshold() == kFrameSize; }, kAlignLimitMs);
+        WaitUntil([&] { return app.link().state() == MeterLink::State::Online; }, kAlignLimitMs);
     const qint64 onlineMs = sinceOpen.elapsed();
     if (!online) {
         sim.stop();
         PrintLine(QStringLiteral("throughput %1 fps: the link never aligned in %2 s (the "
-                                 "watchdog found no quiet moment); %3 logged")
+                                 "line never paused); %3 logged")
                       .arg(rate)
                       .arg(kAlignLimitMs / 1000)
                       .arg(app.state().DataCount));
         return;
     }
+
+    // Arrival to logged: connected after the application's own slot, so this runs once the
+    // reading is in the log and the views.
+    std::vector<qint64> latencyNs;
+    latencyNs.reserve(std::size_t(cap));
+    QObject::connect(&app.link(), &MeterLink::frameReceived, &app, [&](const ArrivedFrame &frame) {
+        latencyNs.push_back(SteadyNow() - frame.arrival);
+    });
 
     const bool alignedBeforeStream = sinceSim.elapsed() < kStartDelayS * 1000;
     // The measured stretch, then the simulator stops and what it sent drains into the log.
@@ -191,6 +201,15 @@ void runAtRate(int rate)
                 .arg(simCounts.dropped);
     }
     PrintLine(line);
+    if (!latencyNs.empty()) {
+        std::sort(latencyNs.begin(), latencyNs.end());
+        PrintLine(QStringLiteral("throughput %1 fps: arrival to logged, median %2 ms, worst %3 ms "
+                                 "over %4 readings")
+                      .arg(rate)
+                      .arg(double(latencyNs[latencyNs.size() / 2]) / 1e6, 0, 'f', 2)
+                      .arg(double(latencyNs.back()) / 1e6, 0, 'f', 2)
+                      .arg(latencyNs.size()));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/receivecycle.h"
 #include "core/textreport.h"
 #include "core/usertexts.h"
+#include "link/linknotice.h"
 #include "link/porterrors.h"
 #include "link/portnames.h"
 #include "tablecommands.h"
@@ -21,7 +22,7 @@ Application::Application(Prompts &prompts, const Clock &clock, Options options, 
     : QObject(parent), m_prompts(prompts), m_clock(clock), m_options(std::move(options))
 {
     m_link.setFrameWanted([this] { return !m_state.isFull(); });
-    connect(&m_link, &MeterLink::frameReceived, this, &Application::acceptFrame);
+    connect(&m_link, &MeterLink::frameReceived, this, &Application::acceptArrivedFrame);
 }
 
 Application::~Application()
@@ -57,10 +58,11 @@ void Application::start()
     connect(m_connect, &ConnectForm::connectRequested, this, &Application::connectPort);
     connect(m_connect, &ConnectForm::disconnectRequested, this, &Application::disconnectPort);
     connect(&m_link, &MeterLink::aligned, this, &Application::showOnline);
-    connect(&m_link, &MeterLink::realigning, m_connect, &ConnectForm::showAligning);
+    connect(&m_link, &MeterLink::dropsChanged, this, &Application::showLinkNotice);
     connect(&m_link, &MeterLink::deviceLost, this, &Application::showOffline);
     connect(&m_link, &MeterLink::waitingForDevice, m_connect, &ConnectForm::showWaiting);
     connect(&m_link, &MeterLink::reattached, this, [this](const QString &portName) {
+        m_connectedAt = m_clock.now();
         m_connect->showPortName(portName);
         m_connect->showConnected();
     });
@@ -155,6 +157,7 @@ bool Application::connectPort(const QString &name)
         m_prompts.message(PortErrorMessage(m_link.lastError()));
         return false;
     }
+    m_connectedAt = m_clock.now();
     m_connect->showConnected();
     return true;
 }
@@ -179,9 +182,39 @@ void Application::showOffline()
     m_show->setOfflinePresentation();
 }
 
+void Application::showLinkNotice()
+{
+    const QString since = QLocale().toString(m_connectedAt.time(), QLocale::ShortFormat);
+    const QString notice = LinkNoticeText(m_link.drops(), m_link.lineWithoutPauses(), since);
+    if (notice == m_linkNotice) return;
+    const bool news = m_linkNotice.isEmpty() || m_link.lineWithoutPauses() != m_noPausesLogged;
+    m_linkNotice = notice;
+    m_connect->setLinkNotice(notice);
+    if (notice.isEmpty()) return;
+    // On stderr when it starts, and then at most every ten seconds while the counts grow.
+    constexpr qint64 kLogEveryMs = 10000;
+    const qint64 nowMs = SteadyNow() / 1'000'000;
+    if (!news && nowMs - m_noticeLoggedMs < kLogEveryMs) return;
+    m_noticeLoggedMs = nowMs;
+    m_noPausesLogged = m_link.lineWithoutPauses();
+    qWarning("%s: %s", qPrintable(m_link.portName()),
+             qPrintable(QString(notice).replace(u'\n', QLatin1String("; "))));
+}
+
+void Application::acceptArrivedFrame(const ArrivedFrame &frame)
+{
+    // Shown and saved with the time it arrived, however long it waited for this thread.
+    acceptFrameAt(frame.frame, m_clock.ago(SteadyNow() - frame.arrival));
+}
+
 void Application::acceptFrame(const MeterFrame &frame)
 {
-    const std::optional<FrameOutcome> outcome = ReceiveFrame(m_state, frame, m_clock.now());
+    acceptFrameAt(frame, m_clock.now());
+}
+
+void Application::acceptFrameAt(const MeterFrame &frame, const QDateTime &arrival)
+{
+    const std::optional<FrameOutcome> outcome = ReceiveFrame(m_state, frame, arrival);
     if (!outcome) return;
     if (m_journal) m_journal->append(m_state.record(m_state.DataCount));
 

@@ -43,8 +43,10 @@ public:
     // Start-up defaults, then the main window with its panels, then the bridge's port.
     void start();
 
-    // A whole frame from the link: logged, then shown in the table, the panel and the
-    // charts; a frame that fills the log starts the log-full prompt.
+    // A whole frame from the link: logged with the time it arrived, then shown in the table,
+    // the panel and the charts; a frame that fills the log starts the log-full prompt.
+    void acceptArrivedFrame(const ArrivedFrame &frame);
+    // The same for a frame that arrives now.
     void acceptFrame(const MeterFrame &frame);
 
     // The live panel's graph button: the graph window is made (and centred) the first time;
@@ -73,7 +75,6 @@ public:
 
     SharedState &state() { return m_state; }
     MeterLink &link() { return m_link; }
-    SerialPortService &port() { return m_link.port(); }
     MainForm *mainForm() const { return m_main; }
     ConnectForm *connectForm() const { return m_connect; }
     ShowForm *showForm() const { return m_show; }
@@ -93,6 +94,9 @@ private:
     void disconnectPort();
     void showOnline();
     void showOffline();
+    // What the line threw away since the connect, on the bar's tooltip and stderr.
+    void showLinkNotice();
+    void acceptFrameAt(const MeterFrame &frame, const QDateTime &arrival);
     // Page numbers and charts after a page change: the panel's, then the graph's.
     void refreshPageLabelsAndCharts(bool graphAlways = false);
     void clearFullLog();
@@ -113,4 +117,8 @@ private:
     QPointer<GraphForm> m_graph;
     TableCommands *m_commands = nullptr;
     std::unique_ptr<Journal> m_journal;
+    QDateTime m_connectedAt;
+    QString m_linkNotice;
+    qint64 m_noticeLoggedMs = 0; // steady time of the last notice on stderr
+    bool m_noPausesLogged = false;
 };

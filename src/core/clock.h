@@ -10,6 +10,8 @@ class Clock
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
+    // When something happened that long ago (a reading that waited in a queue).
+    virtual QDateTime ago(qint64 nsecs) const { return now().addMSecs(-(nsecs / 1'000'000)); }
 };
 
 class SystemClock final : public Clock
@@ -40,6 +42,8 @@ class FixedClock final : public Clock
 public:
     explicit FixedClock(QDateTime when) : m_when(std::move(when)) {}
     QDateTime now() const override { return m_when; }
+    // A fixed clock stands still: whatever happened, happened at its time.
+    QDateTime ago(qint64) const override { return m_when; }
     void set(const QDateTime &when) { m_when = when; }
     void advanceSeconds(int seconds) { m_when = m_when.addSecs(seconds); }
 

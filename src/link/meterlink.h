@@ -1,92 +1,96 @@
-// The link to the meter: the connect sequence (probe, open, align), the watchdog that finds
-// frame boundaries by the line's pauses, and the gate that turns receive events into whole
-// frames. Frames leave here one way, through frameReceived; no window reaches the port.
+// The link to the meter, as the window thread sees it: the connect sequence (probe, open,
+// align), disconnect, re-attach, and whole frames handed on in order through frameReceived. The
+// port itself is read on a thread of its own (LineReader), which finds the frames by the real
+// pauses on the line; this side only hands it requests and takes its results off the queue.
 #pragma once
 
 #include "core/meterframe.h"
+#include "framefinder.h"
 #include "porterrors.h"
 #include "reattachwatcher.h"
-#include "serialportservice.h"
 
 #include <functional>
 #include <QObject>
 #include <QString>
+#include <QThread>
 
-class QTimer;
+class LineReader;
 
 class MeterLink : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kWatchdogMs = 20;
+    static constexpr int kWatchdogMs = 20; // the pause that ends a frame
 
     enum class State
     {
-        Closed,     // no port
-        Aligning,   // open, waiting for a quiet tick; receive events off
-        Online,     // receive events armed at one frame
-        Realigning, // online before, aligning again (restart, or a batch the gate discarded)
+        Closed,   // no port
+        Aligning, // open, waiting for the line's first pause; nothing is logged yet
+        Online,   // frames are found and handed on
     };
 
     explicit MeterLink(QObject *parent = nullptr);
+    ~MeterLink() override;
 
     // Probes the named port, opens it and starts aligning. False when the probe or the open
     // fails or a port is open already; lastError() then says why.
     bool connectTo(const QString &portName);
-    // Closes the port; the watchdog, if running, stops at its next tick.
+    // Closes the port. Frames found before the close are still handed on.
     void disconnectPort();
     // The user chose otherwise: a vanished meter is no longer waited for.
     void stopWaitingForDevice();
-    // Receive events off and the watchdog aligning again; the online look stays.
-    void RestartWatchdog();
+    // After the log was cleared or a table command held the window thread: nothing to do, as
+    // frames are found while the window thread is busy and nothing piles up at the port.
+    void RestartWatchdog() {}
     // Sends the meter's one-byte request for its stored readings (nothing when closed).
     void requestStoredReadings();
 
-    // Whether a frame that arrives whole is wanted (the log has room); otherwise the gate
-    // discards it without realigning.
+    // Whether a frame that arrives whole is wanted (the log has room); otherwise it is dropped
+    // without realigning.
     void setFrameWanted(std::function<bool()> wanted) { m_frameWanted = std::move(wanted); }
 
     State state() const { return m_state; }
-    bool isOpen() const { return m_port.isOpen(); }
+    bool isOpen() const { return m_state != State::Closed; }
+    QString portName() const { return m_portName; }
+    QString devicePath() const { return m_devicePath; }
     PortError lastError() const { return m_error; }
-    SerialPortService &port() { return m_port; }
-    QTimer *watchdog() const { return m_watchdog; }
+    // What the line threw away since the port was opened, as last counted.
+    const LinkDrops &drops() const { return m_drops; }
+    // The line went two seconds without the pause frames are found by.
+    bool lineWithoutPauses() const { return m_noPauses; }
     // Watches for the open device to come back after it vanished.
     ReattachWatcher &reattachWatcher() { return m_reattach; }
 
-    // One watchdog tick: discard what came since the last one; a quiet line arms the
-    // receive event at one frame.
-    void watchdogTick();
-    // The port's receive event: exactly one frame waiting becomes frameReceived; anything
-    // else is discarded and the stream is aligned again before the next frame.
-    void onReceiveEvent(int commEvent);
-
 Q_SIGNALS:
-    void frameReceived(const MeterFrame &frame);
-    // The line was quiet: receive events are armed from now on.
+    void frameReceived(const ArrivedFrame &frame);
+    // The line paused: frames are found from now on.
     void aligned();
-    // The gate discarded a batch; nothing is logged until the line is quiet again.
-    void realigning();
     // The open device went away; the port is closed already.
     void deviceLost(const QString &reason);
     // Whether the link waits for a vanished meter to come back.
     void waitingForDevice(bool waiting);
     // The vanished meter came back and was opened again through the connect sequence.
     void reattached(const QString &portName);
+    // The counts of what was thrown away, or whether the line lacks pauses, changed.
+    void dropsChanged();
 
 private:
-    void startAligning(State state);
-    void onInputArrived();
-    void dropStalePartialFrame();
-    void onDeviceLost(const QString &reason);
+    void onFramesFound(const QList<ArrivedFrame> &frames);
+    void onAligned(quint64 session);
+    void onDeviceLost(quint64 session, const QString &reason);
+    void onDropsCounted(quint64 session, const LinkDrops &drops);
+    void onNoPauses(quint64 session, bool none);
     void reopenReturnedDevice(const QString &portName);
 
-    SerialPortService m_port;
+    QThread m_thread;
+    LineReader *m_reader = nullptr; // lives on m_thread
     ReattachWatcher m_reattach;
-    QTimer *m_watchdog = nullptr;
-    QTimer *m_partialFrame = nullptr; // runs out when bytes short of a frame wait through a pause
     std::function<bool()> m_frameWanted;
     State m_state = State::Closed;
-    bool m_lineBusy = false; // bytes came (and were dropped) since the last watchdog tick
+    quint64 m_session = 0; // of the open port; what an earlier one reports late is ignored
+    QString m_portName;
+    QString m_devicePath;
     PortError m_error;
+    LinkDrops m_drops;
+    bool m_noPauses = false;
 };

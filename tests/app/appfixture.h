@@ -54,7 +54,8 @@ struct AppFixture
         Application::Options o = noBridge();
         o.port = pty->slavePath();
         start(o);
-        return QTest::qWaitFor([&] { return app->port().RThreshold() == 18; }, 5000);
+        return QTest::qWaitFor([&] { return app->link().state() == MeterLink::State::Online; },
+                               5000);
     }
 
     // Sends one frame through the line and waits until it is logged.

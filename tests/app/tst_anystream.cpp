@@ -169,8 +169,8 @@ void AnyStreamTest::randomStreams()
         QVERIFY(f.pty->write(half));
         sent += half;
         f.pty->closeMaster();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.app->port().isOpen(), 10000);
-        QVERIFY(!f.app->link().watchdog()->isActive()); // nothing keeps polling a gone device
+        QTRY_VERIFY_WITH_TIMEOUT(!f.app->link().isOpen(), 10000);
+        QCOMPARE(f.app->link().state(), MeterLink::State::Closed);
         QVERIFY(!f.bar().label("Label1_0")->isHidden());
     } else {
         // A frame alone after a silence is logged once the stream's leftovers are gone; when it

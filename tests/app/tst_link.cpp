@@ -1,13 +1,18 @@
 // The link to the meter through the whole program, on real pseudo-terminals: connect with its
-// probe, alignment on a quiet line, the gate, disconnect, the device going away, the watchdog
-// restart, and realignment after a discarded batch.
+// probe, alignment on a quiet line, a line without pauses, disconnect, the device going away,
+// frames cut short, a stalling window thread, and a full log.
+#include "app/tablecommands.h"
 #include "appfixture.h"
 #include "core/readingrules.h"
+#include "link/serialportservice.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
+
+#include <optional>
 
 #include <atomic>
 #include <thread>
@@ -22,6 +27,37 @@ QString DecodedText(const FrameFields &frame)
     return DataTextFor(DecodeFrame(Frame(frame)));
 }
 
+// Writes a byte every two milliseconds from a thread of its own until stopped: a line that
+// never pauses for 20 ms, unless a busy machine held the writer up (longestGapMs says).
+class BusyLine
+{
+public:
+    explicit BusyLine(int fd)
+        : m_thread([this, fd] {
+              QElapsedTimer gap;
+              gap.start();
+              for (char b = 0; !m_stop; ++b) {
+                  if (::write(fd, &b, 1) != 1) return;
+                  m_longestGapMs = std::max<qint64>(m_longestGapMs, gap.restart());
+                  QThread::usleep(2000);
+              }
+          })
+    {
+    }
+    ~BusyLine() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    qint64 longestGapMs() const { return m_longestGapMs; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_longestGapMs{0};
+    std::thread m_thread;
+};
+
 // The program started without a bridge, with spies on the link.
 struct LinkFixture
 {
@@ -30,8 +66,6 @@ struct LinkFixture
 
     ConnectForm &bar() { return f.bar(); }
     MeterLink &link() { return f.app->link(); }
-    SerialPortService &port() { return f.app->port(); }
-    QTimer &watchdog() { return *link().watchdog(); }
 
     bool showsOnline()
     {
@@ -70,11 +104,10 @@ private Q_SLOTS:
         QVERIFY(pty.isValid());
         LinkFixture l;
         QSignalSpy aligned(&l.link(), &MeterLink::aligned);
-        QVERIFY(!l.watchdog().isActive());
-        QCOMPARE(l.watchdog().interval(), 20);
+        QCOMPARE(l.link().state(), MeterLink::State::Closed);
         l.clickConnect(pty.slavePath());
         QVERIFY(l.f.prompts.asked.isEmpty());
-        QVERIFY(l.port().isOpen());
+        QVERIFY(l.link().isOpen());
         QVERIFY(!l.bar().connectEnabled());
         QCOMPARE(l.bar().buttonFace(), 1);
         QVERIFY(!l.bar().animationTimer()->isActive());
@@ -83,9 +116,9 @@ private Q_SLOTS:
         QVERIFY(l.allIndicators(2));
         QVERIFY(l.f.panelShown("Label4"));
         QCOMPARE(aligned.count(), 1);
-        QCOMPARE(l.port().RThreshold(), 18);
-        QVERIFY(!l.watchdog().isActive());
-        QCOMPARE(l.bar().buttonFace(), 1); // no animation while connected
+        QCOMPARE(l.link().state(), MeterLink::State::Online);
+        QCOMPARE(l.bar().buttonFace(), 1);      // no animation while connected
+        QCOMPARE(l.bar().toolTip(), QString()); // nothing thrown away
     }
 
     void connectRefused_data()
@@ -105,7 +138,7 @@ private Q_SLOTS:
         QString name = pty.slavePath();
         if (situation == "missing") name = QStringLiteral("/dev/vantrel-no-such-tty");
         if (situation == "held") QVERIFY(holder.open(pty.slavePath()));
-        if (situation == "open") QVERIFY(l.port().open(other.slavePath()));
+        if (situation == "open") QVERIFY(l.link().connectTo(other.slavePath()));
 
         l.clickConnect(name);
         QCOMPARE(l.f.prompts.count("message"), 1);
@@ -121,42 +154,52 @@ private Q_SLOTS:
         QCOMPARE(l.f.prompts.asked.at(0).text.split(u'\n'),
                  QStringList{"port error!"} + reasons.value(situation));
         QCOMPARE(l.f.prompts.asked.at(0).caption, QStringLiteral("Quindle"));
-        QCOMPARE(l.port().isOpen(), situation == "open");
-        if (situation == "open") QCOMPARE(l.port().devicePath(), other.slavePath());
+        QCOMPARE(l.link().isOpen(), situation == "open");
+        if (situation == "open") QCOMPARE(l.link().devicePath(), other.slavePath());
         QVERIFY(l.bar().connectEnabled());
         QVERIFY(l.bar().animationTimer()->isActive());
-        QVERIFY(!l.watchdog().isActive());
         QCOMPARE(l.bar().buttonFace(), 4);
         QVERIFY(l.showsOffline());
         QVERIFY(l.allIndicators(1));
     }
 
-    // Input that never pauses for a tick keeps the bar offline; the first quiet tick arms it.
-    void alignmentWaitsForAPause()
+    // A line that never pauses for 20 ms keeps the bar offline, and after two seconds its
+    // tooltip says why; the first pause brings it online.
+    void lineWithoutPausesStaysOffline()
     {
         PtyPair pty;
         QVERIFY(pty.isValid());
         LinkFixture l;
-        l.clickConnect(pty.slavePath());
-        QVERIFY(l.port().isOpen());
-        l.watchdog().setInterval(3600 * 1000); // ticks are driven by hand below
-        for (int round = 0; round < 5; ++round) {
-            QSignalSpy arrived(&l.port(), &SerialPortService::inputArrived);
-            QVERIFY(pty.write(QByteArray(18, char(0x13 + round))));
-            // Bytes that arrive while aligning are dropped at once; the tick still sees them.
-            QTRY_VERIFY_WITH_TIMEOUT(arrived.count() > 0 && l.port().InBufferCount() == 0,
-                                     kLongWait);
-            l.link().watchdogTick();
-            QVERIFY(l.watchdog().isActive());
-            QCOMPARE(l.port().RThreshold(), 0);
+        // A writer held up for a pause makes a real pause: then the line is tried again.
+        bool noPause = false;
+        for (int attempt = 0; attempt < 5 && !noPause; ++attempt) {
+            BusyLine busy(pty.masterFd());
+            QTest::qWait(100); // the line is busy before the connect
+            l.clickConnect(pty.slavePath());
+            QVERIFY(l.link().isOpen());
+            const bool told = QTest::qWaitFor([&] { return l.link().lineWithoutPauses(); }, 4000);
+            if (busy.longestGapMs() >= 15) {
+                l.chooseNextListEntry();
+                continue;
+            }
+            noPause = true;
+            QVERIFY(told);
+            QCOMPARE(l.link().state(), MeterLink::State::Aligning);
             QVERIFY(l.showsOffline());
             QVERIFY(l.allIndicators(1));
+            const QStringList tip = l.bar().toolTip().split(u'\n');
+            QVERIFY2(tip.first().contains("frames cannot be found"), qPrintable(tip.first()));
+            QVERIFY2(tip.last().startsWith("1 batch discarded since "), qPrintable(tip.last()));
         }
-        l.watchdog().setInterval(MeterLink::kWatchdogMs);
+        if (!noPause) QSKIP("the machine held the writer up for a pause at every attempt");
         QTRY_VERIFY_WITH_TIMEOUT(l.showsOnline(), kLongWait);
         QVERIFY(l.allIndicators(2));
-        QCOMPARE(l.port().RThreshold(), 18);
+        QVERIFY(!l.link().lineWithoutPauses());
+        QVERIFY(!l.bar().toolTip().contains("frames cannot be found"));
+        QVERIFY(l.bar().toolTip().startsWith("1 batch discarded since "));
         QCOMPARE(l.f.app->state().DataCount, 0);
+        QVERIFY(pty.write(FrameBytes(Reading(1.5))));
+        QTRY_COMPARE_WITH_TIMEOUT(l.f.app->state().DataCount, 1, kLongWait);
     }
 
     void disconnectFromList()
@@ -167,20 +210,16 @@ private Q_SLOTS:
         l.clickConnect(pty.slavePath());
         QTRY_VERIFY_WITH_TIMEOUT(l.showsOnline(), kLongWait);
         const int frame = l.bar().animationFrame();
-        // Realigning, so the watchdog runs when the user disconnects.
-        l.link().RestartWatchdog();
-        l.watchdog().setInterval(3600 * 1000);
-        QVERIFY(l.watchdog().isActive());
 
         // Typing a listed name and pressing Return is not a choice from the list.
         l.bar().portBox()->setEditText(QStringLiteral("COM3"));
         QTest::keyClick(l.bar().portBox()->lineEdit(), Qt::Key_Return);
-        QVERIFY(l.port().isOpen());
+        QVERIFY(l.link().isOpen());
 
         l.chooseNextListEntry();
         QCOMPARE(l.bar().portBox()->currentText(), QStringLiteral("COM2"));
-        QVERIFY(!l.port().isOpen());
-        QCOMPARE(l.port().RThreshold(), 0);
+        QVERIFY(!l.link().isOpen());
+        QCOMPARE(l.link().state(), MeterLink::State::Closed);
         QVERIFY(l.bar().connectEnabled());
         QVERIFY(l.bar().animationTimer()->isActive());
         QCOMPARE(l.bar().animationFrame(), frame);
@@ -188,17 +227,19 @@ private Q_SLOTS:
         QVERIFY(l.showsOffline());
         QVERIFY(l.allIndicators(1));
         QVERIFY(l.f.prompts.asked.isEmpty());
-
-        QVERIFY(l.watchdog().isActive()); // the disconnect leaves it running
-        l.link().watchdogTick();
-        QVERIFY(!l.watchdog().isActive());
+        // A frame on the closed line goes nowhere.
+        QVERIFY(pty.write(FrameBytes(Reading(3.0))));
+        QTest::qWait(100);
         QVERIFY(l.showsOffline());
+        QCOMPARE(l.f.app->state().DataCount, 0);
 
-        // Connecting again works from the disconnected bar.
-        l.watchdog().setInterval(MeterLink::kWatchdogMs);
+        // Connecting again works from the disconnected bar (the device was freed at once).
         l.clickConnect(pty.slavePath());
-        QVERIFY(l.port().isOpen());
+        QVERIFY(l.link().isOpen());
         QTRY_VERIFY_WITH_TIMEOUT(l.showsOnline(), kLongWait);
+        QVERIFY(pty.write(FrameBytes(Reading(4.0))));
+        QTRY_COMPARE_WITH_TIMEOUT(l.f.app->state().DataCount, 1, kLongWait);
+        QCOMPARE(l.f.app->state().record(1).DataText, QStringLiteral("4.0/.0"));
     }
 
     void deviceGoesAway_data()
@@ -214,22 +255,25 @@ private Q_SLOTS:
         QVERIFY(pty->isValid());
         LinkFixture l;
         QSignalSpy lost(&l.link(), &MeterLink::deviceLost);
+        std::optional<BusyLine> busy;
+        if (!online) busy.emplace(pty->masterFd());
         l.clickConnect(pty->slavePath());
-        QVERIFY(l.port().isOpen());
-        if (online)
+        QVERIFY(l.link().isOpen());
+        if (online) {
             QTRY_VERIFY_WITH_TIMEOUT(l.showsOnline(), kLongWait);
-        else
-            l.watchdog().setInterval(3600 * 1000);
+        } else {
+            QTest::qWait(100);
+            busy->stop(); // and at once:
+        }
+        QCOMPARE(l.link().state(), online ? MeterLink::State::Online : MeterLink::State::Aligning);
 
         pty->closeMaster();
-        QTRY_VERIFY_WITH_TIMEOUT(!l.port().isOpen(), kLongWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!l.link().isOpen(), kLongWait);
         QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kLongWait);
         QVERIFY(l.showsOffline());
         QVERIFY(l.allIndicators(1));
         QVERIFY(l.bar().connectEnabled());
         QVERIFY(l.bar().animationTimer()->isActive());
-        QVERIFY(!l.watchdog().isActive());
-        QCOMPARE(l.port().RThreshold(), 0);
         QCOMPARE(l.link().state(), MeterLink::State::Closed);
 
         // A lost device is reported once, not over and over.
@@ -239,151 +283,154 @@ private Q_SLOTS:
 
         PtyPair next;
         QVERIFY(next.isValid());
-        l.watchdog().setInterval(MeterLink::kWatchdogMs);
         l.clickConnect(next.slavePath());
-        QVERIFY(l.port().isOpen());
+        QVERIFY(l.link().isOpen());
         QTRY_VERIFY_WITH_TIMEOUT(l.showsOnline(), kLongWait);
     }
 
-    void restartWatchdog()
+    // The log-full reset and the table's save, export and print restart the watchdog: frames
+    // are found on the reader's thread, so nothing piled up and the line stays aligned.
+    void restartWatchdogKeepsTheLineAligned()
     {
         AppFixture f;
         QVERIFY(f.startOnline()); // the start-up's open uses the same sequence
         MeterLink &link = f.app->link();
         QSignalSpy aligned(&link, &MeterLink::aligned);
-        QVERIFY(!f.bar().connectEnabled());
-
         link.RestartWatchdog();
-        QCOMPARE(f.app->port().RThreshold(), 0);
-        QVERIFY(link.watchdog()->isActive());
-        QCOMPARE(link.state(), MeterLink::State::Realigning);
-        QVERIFY(f.bar().label("Label1_1")->isVisible()); // still ONLINE while realigning
-        QVERIFY(!f.bar().showsAligning());
-        QTRY_COMPARE_WITH_TIMEOUT(f.app->port().RThreshold(), 18, kLongWait);
-        QVERIFY(!link.watchdog()->isActive());
-        QCOMPARE(aligned.count(), 1);
+        QCOMPARE(link.state(), MeterLink::State::Online);
+        QVERIFY(f.bar().label("Label1_1")->isVisible());
+        QVERIFY(f.send(Reading(2.5)));
+        QCOMPARE(aligned.count(), 0);
 
-        // After a disconnect a restart finds the port closed; its tick only stops it.
+        // After a disconnect a restart does nothing.
         QTest::keyClick(f.bar().portBox(), Qt::Key_Down);
         link.RestartWatchdog();
-        QVERIFY(link.watchdog()->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!link.watchdog()->isActive(), kLongWait);
+        QCOMPARE(link.state(), MeterLink::State::Closed);
         QVERIFY(f.bar().label("Label1_0")->isVisible());
-        QCOMPARE(aligned.count(), 1);
         QVERIFY(f.bar().connectEnabled());
     }
 
-    // A batch of the wrong size is dropped and the stream aligned again before anything else
-    // is logged: bytes after a discard never make a frame out of two halves.
-    void realignsAfterADiscard_data()
+    // Bytes that are no whole frames between two pauses are dropped at the pause, which is the
+    // boundary the next frame starts from; whole frames among them are kept. The bar's tooltip
+    // counts what went.
+    void batchesOfOtherSizes_data()
     {
         QTest::addColumn<int>("bytes");
-        QTest::newRow("19 bytes") << 19;
-        QTest::newRow("36 bytes") << 36;
-        QTest::newRow("two frames and a half") << 45;
+        QTest::addColumn<int>("frames");
+        QTest::newRow("7 bytes") << 7 << 0;
+        QTest::newRow("17 bytes") << 17 << 0;
+        QTest::newRow("19 bytes") << 19 << 1;
+        QTest::newRow("36 bytes: two frames back to back") << 36 << 2;
+        QTest::newRow("two frames and a half") << 45 << 2;
     }
-    void realignsAfterADiscard()
+    void batchesOfOtherSizes()
     {
         QFETCH(int, bytes);
+        QFETCH(int, frames);
         AppFixture f;
         QVERIFY(f.startOnline());
-        MeterLink &link = f.app->link();
-        QSignalSpy realigning(&link, &MeterLink::realigning);
-        QSignalSpy aligned(&link, &MeterLink::aligned);
-        link.watchdog()->setInterval(3600 * 1000); // the quiet tick comes when the test says
-
-        QByteArray batch = FrameBytes(Reading(1.0)).repeated(3).left(bytes);
-        QVERIFY(f.pty->write(batch));
-        QTRY_COMPARE_WITH_TIMEOUT(realigning.count(), 1, kLongWait);
-        QCOMPARE(f.app->state().DataCount, 0);
-        QCOMPARE(f.app->port().RThreshold(), 0);
-        QVERIFY(f.bar().showsAligning());
-        QVERIFY(!f.bar().label("Label1_1")->isVisible());
-
-        // The rest of a frame that was cut by the discard comes while aligning: dropped.
-        QSignalSpy arrived(&f.app->port(), &SerialPortService::inputArrived);
-        QVERIFY(f.pty->write(FrameBytes(Reading(2.0)).left(7)));
-        QTRY_VERIFY_WITH_TIMEOUT(arrived.count() > 0 && f.app->port().InBufferCount() == 0,
-                                 kLongWait);
-        link.watchdogTick(); // saw bytes since the last tick: not yet quiet
-        QCOMPARE(f.app->port().RThreshold(), 0);
-        link.watchdogTick(); // quiet
-        QCOMPARE(f.app->port().RThreshold(), 18);
-        QCOMPARE(aligned.count(), 1);
-        QVERIFY(!f.bar().showsAligning());
-        QVERIFY(f.bar().label("Label1_1")->isVisible());
-
+        QSignalSpy aligned(&f.app->link(), &MeterLink::aligned);
+        const QByteArray three =
+            FrameBytes(Reading(1.0)) + FrameBytes(Reading(2.0)) + FrameBytes(Reading(3.0));
+        QVERIFY(f.pty->write(three.left(bytes)));
+        QTRY_COMPARE_WITH_TIMEOUT(f.app->state().DataCount, frames, kLongWait);
+        QTest::qWait(60); // the pause
         QVERIFY(f.send(Reading(3.5, 1.5)));
-        QCOMPARE(f.app->state().DataCount, 1);
-        QCOMPARE(f.app->state().record(1).DataText, QStringLiteral("3.5/1.5"));
+        const SharedState &s = f.app->state();
+        QCOMPARE(s.DataCount, frames + 1);
+        for (int n = 1; n <= frames; ++n)
+            QCOMPARE(s.record(n).DataText, QStringLiteral("%1.0/.0").arg(n));
+        QCOMPARE(s.record(frames + 1).DataText, QStringLiteral("3.5/1.5"));
+        QCOMPARE(aligned.count(), 0); // online all along
+
+        const int dropped = bytes - frames * kFrameSize;
+        const LinkDrops expected{dropped, dropped > 0, dropped > 0};
+        QTRY_COMPARE_WITH_TIMEOUT(f.app->link().drops(), expected, kLongWait);
+        if (dropped > 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(f.bar().toolTip().startsWith("1 batch discarded since 14:05"),
+                                     kLongWait);
+            const QString bytesText =
+                dropped == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(dropped);
+            QVERIFY(f.bar().toolTip().endsWith("(" + bytesText + ", 1 realignment)"));
+        } else {
+            QCOMPARE(f.bar().toolTip(), QString());
+        }
     }
 
-    // Bytes a millisecond apart, as on a real line, with the frame's pause between frames.
-    // The program stalls in the middle of the stream, so more than a frame waits and the gate
-    // discards it: the frames after that are found again, never read across two frames.
-    void bytePacedStreamRealignsAfterAStall()
+    // Bytes a millisecond apart, as on a real line, with the meter's pause between frames,
+    // while the window thread stalls for longer than two frames now and again: the frames are
+    // logged in order and none is made of two. (A frame is lost only when the reader thread
+    // itself is held up for a pause in its middle, which a loaded machine can do now and again;
+    // the simulator's frames, which arrive whole, are all logged: tst_receivecycle.)
+    void bytePacedStreamSurvivesStalls()
     {
         AppFixture f;
         QVERIFY(f.startOnline());
-        QSignalSpy realigning(&f.app->link(), &MeterLink::realigning);
         constexpr int kFrames = 40;
-        QSet<QString> sent;
+        QList<QString> sent;
         QByteArray stream;
-        QList<int> frameStarts;
         for (int i = 0; i < kFrames; ++i) {
             const FrameFields frame = Reading(100.0 + i * 1.5, i);
-            sent.insert(DecodedText(frame));
-            frameStarts.append(int(stream.size()));
+            sent.append(DecodedText(frame));
             stream += FrameBytes(frame);
         }
+        // A frame the writer itself was held up in (a busy machine) may be cut by that pause.
+        std::vector<char> held(kFrames, 0);
         std::atomic<bool> stop{false};
         std::atomic<bool> done{false};
         std::thread writer([&] {
             const auto finish = qScopeGuard([&] { done = true; });
+            QElapsedTimer gap;
             for (int i = 0; i < kFrames && !stop; ++i) {
+                gap.start();
                 for (int b = 0; b < kFrameSize && !stop; ++b) {
-                    const char byte = stream.at(frameStarts.at(i) + b);
-                    if (::write(f.pty->masterFd(), &byte, 1) != 1) return;
+                    if (gap.restart() >= 10) held[std::size_t(i)] = 1;
+                    if (::write(f.pty->masterFd(), stream.constData() + i * kFrameSize + b, 1) != 1)
+                        return;
                     QThread::usleep(1000);
                 }
                 QThread::msleep(40); // the meter's pause between frames
             }
         });
-        const bool started = QTest::qWaitFor([&] { return f.app->state().DataCount >= 5; }, 10000);
-        if (!started) {
-            stop = true;
-            writer.join();
-            QFAIL("the byte-paced stream was not logged");
+        while (!done) {
+            QTest::qWait(50);
+            QThread::msleep(120); // a stall longer than two frames and their pauses
         }
-        QThread::msleep(120); // a stall longer than two frames and their pauses: they pile up
-        QTRY_VERIFY_WITH_TIMEOUT(realigning.count() >= 1, 10000);
-        const int atDiscard = f.app->state().DataCount;
-        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
         writer.join();
-        QTRY_VERIFY_WITH_TIMEOUT(f.app->state().DataCount > atDiscard + 5, 10000);
-
         const SharedState &s = f.app->state();
-        for (int n = 1; n <= s.DataCount; ++n)
-            QVERIFY2(sent.contains(s.record(n).DataText),
-                     qPrintable(QStringLiteral("reading %1 (%2) straddles two frames")
+        int whole = 0;
+        for (char h : held)
+            whole += h ? 0 : 1;
+        QTRY_VERIFY_WITH_TIMEOUT(s.DataCount >= whole * 3 / 4, kLongWait);
+        QTest::qWait(200);
+        int at = 0;
+        for (int n = 1; n <= s.DataCount; ++n) {
+            while (at < kFrames && sent.at(at) != s.record(n).DataText)
+                ++at;
+            QVERIFY2(at < kFrames,
+                     qPrintable(QStringLiteral("reading %1 (%2) is no frame sent, in order")
                                     .arg(n)
                                     .arg(s.record(n).DataText)));
+            ++at;
+        }
     }
 
-    // A full log keeps the threshold: whole frames are dropped without realigning.
-    void fullLogDiscardsWithoutRealigning()
+    // A full log drops whole frames without counting them as thrown away or realigning; after
+    // "new" the next frame is logged.
+    void fullLogDropsWholeFrames()
     {
         AppFixture f;
         QVERIFY(f.startOnline());
         f.app->state().DataCount = MaxLogSize;
-        QSignalSpy events(&f.app->port(), &SerialPortService::OnComm);
-        QSignalSpy realigning(&f.app->link(), &MeterLink::realigning);
         QVERIFY(f.pty->write(FrameBytes(Reading(1.0))));
-        QTRY_COMPARE_WITH_TIMEOUT(events.count(), 1, kLongWait);
-        QCOMPARE(f.app->port().InBufferCount(), 0);
-        QCOMPARE(f.app->port().RThreshold(), 18);
-        QCOMPARE(realigning.count(), 0);
+        QTest::qWait(300);
         QCOMPARE(f.app->state().DataCount, MaxLogSize);
+        QCOMPARE(f.app->link().state(), MeterLink::State::Online);
+        f.app->tableCommands()->clearLog();
+        QVERIFY(f.send(Reading(2.0)));
+        QCOMPARE(f.app->state().DataCount, 1);
+        QCOMPARE(f.app->state().record(1).DataText, QStringLiteral("2.0/.0"));
+        QCOMPARE(f.app->link().drops(), LinkDrops{});
     }
 };
 

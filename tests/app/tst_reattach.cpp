@@ -13,7 +13,8 @@ namespace {
 
 bool Online(AppFixture &f)
 {
-    return !f.bar().label("Label1_1")->isHidden() && f.app->port().RThreshold() == 18;
+    return !f.bar().label("Label1_1")->isHidden() &&
+           f.app->link().state() == MeterLink::State::Online;
 }
 
 bool Waiting(AppFixture &f)
@@ -67,7 +68,7 @@ void ReattachTest::simulatorBackAtTheSameLink()
 
     sim->stop(); // the simulator's pseudo-terminal closes
     QTRY_VERIFY_WITH_TIMEOUT(Waiting(f), 10000);
-    QVERIFY(!f.app->port().isOpen());
+    QVERIFY(!f.app->link().isOpen());
     QVERIFY(!f.bar().label("Label1_0")->isHidden()); // OFFLINE
     const int before = f.app->state().DataCount;
 
@@ -112,7 +113,7 @@ void ReattachTest::disconnectWhileWaitingStops()
     pty = PlugIn(link);
     QVERIFY(pty);
     QVERIFY(!f.app->link().reattachWatcher().lookOnce());
-    QVERIFY(!f.app->port().isOpen());
+    QVERIFY(!f.app->link().isOpen());
 
     // A connect to another port also ends the waiting.
     f.bar().portBox()->setEditText(link);
@@ -145,15 +146,15 @@ void ReattachTest::anotherDeviceIsNeverOpened()
     auto other = PlugIn(dir.filePath(QStringLiteral("other")));
     QVERIFY(other);
     QVERIFY(!f.app->link().reattachWatcher().lookOnce());
-    QVERIFY(!f.app->port().isOpen());
+    QVERIFY(!f.app->link().isOpen());
     QVERIFY(Waiting(f));
 
     // The meter itself comes back: opened through the connect sequence, aligned, online.
     pty = PlugIn(link);
     QVERIFY(pty);
     QVERIFY(f.app->link().reattachWatcher().lookOnce());
-    QVERIFY(f.app->port().isOpen());
-    QCOMPARE(QFileInfo(f.app->port().devicePath()).canonicalFilePath(),
+    QVERIFY(f.app->link().isOpen());
+    QCOMPARE(QFileInfo(f.app->link().devicePath()).canonicalFilePath(),
              QFileInfo(pty->slavePath()).canonicalFilePath());
     QTRY_VERIFY(Online(f));
     f.pty = std::move(pty);
@@ -197,7 +198,7 @@ void ReattachTest::bridgeKeepsItsNameAcrossRenumbering()
     QVERIFY(pty);
     QVERIFY(QFile::link(QStringLiteral("../../ttyUSB1"), byId));
     QTRY_VERIFY_WITH_TIMEOUT(Online(f), 30000);
-    QCOMPARE(QFileInfo(f.app->port().devicePath()).canonicalFilePath(),
+    QCOMPARE(QFileInfo(f.app->link().devicePath()).canonicalFilePath(),
              QFileInfo(pty->slavePath()).canonicalFilePath());
     f.pty = std::move(pty);
     QVERIFY(f.send(Reading(30.1)));

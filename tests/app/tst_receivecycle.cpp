@@ -1,5 +1,6 @@
 // One frame's road through the program: gate, log, table, panel, charts, the full log and
 // the report offered at shutdown.
+#include "app/tablecommands.h"
 #include "appfixture.h"
 #include "core/chartmath.h"
 #include "core/readingrules.h"
@@ -8,8 +9,10 @@
 #include "simprocess.h"
 #include "ui/graph/graphform.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 Q_DECLARE_METATYPE(FrameFields)
 Q_DECLARE_METATYPE(Prompts::Answer)
@@ -21,6 +24,40 @@ void fillLog(AppFixture &f, int count)
 {
     for (int i = 0; i < count; ++i)
         f.app->acceptFrame(Frame(Reading((i % 500) / 10.0)));
+}
+
+// A clock on which a millisecond lasts a second, so the time a reading shows tells apart
+// readings a few milliseconds apart.
+class StretchedClock final : public Clock
+{
+public:
+    StretchedClock() { m_since.start(); }
+    QDateTime now() const override { return at(m_since.nsecsElapsed()); }
+    QDateTime ago(qint64 nsecs) const override { return at(m_since.nsecsElapsed() - nsecs); }
+
+private:
+    QDateTime at(qint64 elapsedNs) const
+    {
+        return QDateTime(QDate(2026, 3, 7), QTime(0, 0)).addSecs(elapsedNs / 1'000'000);
+    }
+    QElapsedTimer m_since;
+};
+
+// The simulator's mixed stream: each reading logged is the scenario's next frame.
+void CompareWithScenario(const SharedState &s, int count)
+{
+    QCOMPARE(s.DataCount, count);
+    for (int n = 1; n <= count; ++n) {
+        const DecodedReading r = DecodeFrame(Frame(ScenarioFrame(Scenario::Mixed, quint64(n - 1))));
+        const DataRecord &rec = s.record(n);
+        QVERIFY2(rec.DataText == DataTextFor(r) && rec.FuncText == r.TypeText &&
+                     rec.Value == r.MainValue,
+                 qPrintable(QStringLiteral("reading %1 is %2, frame %3 was %4")
+                                .arg(n)
+                                .arg(rec.DataText)
+                                .arg(n - 1)
+                                .arg(DataTextFor(r))));
+    }
 }
 
 QByteArray readFile(const QString &path)
@@ -39,6 +76,9 @@ private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void sequenceThroughTheLine();
     void simulatorStreamEndToEnd();
+    void busyWindowThreadLosesNothing_data();
+    void busyWindowThreadLosesNothing();
+    void longTaskLosesNothing();
     void panelAndTableShowTheFrame();
     void gateDiscards_data();
     void gateDiscards();
@@ -154,6 +194,106 @@ void ReceiveCycleTest::simulatorStreamEndToEnd()
     QCOMPARE(f.panelText("Label21"), last.ClockRight);
 }
 
+// The window thread held up for 300 ms again and again while the meter sends: every frame is
+// logged, in order, with its value, and with the time it arrived rather than the time the
+// window thread got round to it.
+void ReceiveCycleTest::busyWindowThreadLosesNothing_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("count");
+    QTest::newRow("10 frames/s") << 10 << 40;
+    QTest::newRow("53 frames/s") << 53 << 200;
+}
+
+void ReceiveCycleTest::busyWindowThreadLosesNothing()
+{
+    QFETCH(int, rate);
+    QFETCH(int, count);
+    SimProcess sim;
+    // Silent for a while first, as a meter switched on after the program connected: the link
+    // aligns on the silence, so every frame can be logged.
+    QVERIFY2(sim.start({"--scenario", "mixed", "--rate", QString::number(rate), "--count",
+                        QString::number(count), "--start-delay", "3"}),
+             qPrintable(sim.errorString()));
+    QElapsedTimer sinceSim;
+    sinceSim.start();
+    AppFixture f;
+    StretchedClock clock;
+    Application::Options o = AppFixture::noBridge();
+    o.port = sim.slavePath();
+    o.journalFolder = f.dataDir.path();
+    f.app = std::make_unique<Application>(f.prompts, clock, o);
+    f.app->start();
+    QTRY_VERIFY_WITH_TIMEOUT(f.app->link().state() == MeterLink::State::Online, 10000);
+    if (sinceSim.elapsed() > 2500) QSKIP("the machine is too slow to align before the stream");
+
+    int stalls = 0;
+    while (sim.isRunning()) {
+        QTest::qWait(100);
+        QThread::msleep(300); // the window thread held up: no events, no painting
+        ++stalls;
+    }
+    QVERIFY(stalls >= 3);
+    // The simulator's end closes the line; every frame before it was found before that.
+    QTRY_VERIFY_WITH_TIMEOUT(f.app->link().state() == MeterLink::State::Closed, 30000);
+    const SharedState &s = f.app->state();
+    CompareWithScenario(s, count);
+    QCOMPARE(f.app->link().drops().bytes, qint64(0));
+
+    // Frames that waited out a stall together still show the times they came, a frame's time
+    // apart; stamped when applied they would share one.
+    int ties = 0;
+    QTime previous;
+    for (int n = 1; n <= s.DataCount; ++n) {
+        const QTime t = QTime::fromString(s.record(n).TimeText.section(u'\\', 1), "HH:mm:ss");
+        QVERIFY2(t.isValid(), qPrintable(s.record(n).TimeText));
+        if (n > 1) {
+            QVERIFY(previous <= t);
+            if (previous.msecsTo(t) < 2000) ++ties; // under 2 ms apart
+        }
+        previous = t;
+    }
+    QVERIFY2(ties < count / 4, qPrintable(QStringLiteral("%1 readings share a time").arg(ties)));
+}
+
+// A CSV export of a long log (tens of milliseconds on the window thread, then the watchdog
+// restart) over and over while the meter sends at the line's full rate: nothing is lost.
+void ReceiveCycleTest::longTaskLosesNothing()
+{
+    constexpr int kCount = 200;
+    constexpr int kLogged = 30000; // a long log for the export to write
+    QTemporaryDir dir;
+    AppFixture f;
+    f.start();
+    fillLog(f, kLogged);
+    SimProcess sim;
+    QVERIFY2(sim.start({"--scenario", "mixed", "--rate", "53", "--count", QString::number(kCount),
+                        "--start-delay", "3"}),
+             qPrintable(sim.errorString()));
+    QElapsedTimer sinceSim;
+    sinceSim.start();
+    f.bar().portBox()->setEditText(sim.slavePath());
+    f.bar().requestConnect();
+    QTRY_VERIFY_WITH_TIMEOUT(f.app->link().state() == MeterLink::State::Online, 10000);
+    if (sinceSim.elapsed() > 2500) QSKIP("the machine is too slow to align before the stream");
+
+    int exports = 0;
+    while (sim.isRunning()) {
+        f.prompts.fileNames = {dir.filePath(QStringLiteral("log%1.csv").arg(exports++))};
+        f.app->tableCommands()->exportCsv();
+        QTest::qWait(20);
+    }
+    QVERIFY(exports >= 3);
+    QVERIFY(QFile::exists(dir.filePath("log0.csv")));
+    QTRY_VERIFY_WITH_TIMEOUT(f.app->link().state() == MeterLink::State::Closed, 30000);
+    const SharedState &s = f.app->state();
+    QCOMPARE(s.DataCount, kLogged + kCount);
+    for (int n = 1; n <= kCount; ++n) {
+        const DecodedReading r = DecodeFrame(Frame(ScenarioFrame(Scenario::Mixed, quint64(n - 1))));
+        QCOMPARE(s.record(kLogged + n).DataText, DataTextFor(r));
+    }
+}
+
 // Each field of what a frame shows lands in its own element of the panel and the table.
 void ReceiveCycleTest::panelAndTableShowTheFrame()
 {
@@ -209,11 +349,11 @@ void ReceiveCycleTest::panelAndTableShowTheFrame()
 void ReceiveCycleTest::gateDiscards_data()
 {
     QTest::addColumn<int>("bytes");
+    QTest::newRow("1 byte") << 1;
     QTest::newRow("17 bytes") << 17;
-    QTest::newRow("19 bytes") << 19;
-    QTest::newRow("two frames") << 36;
 }
 
+// Bytes short of a frame before a pause change no view.
 void ReceiveCycleTest::gateDiscards()
 {
     QFETCH(int, bytes);
@@ -222,32 +362,15 @@ void ReceiveCycleTest::gateDiscards()
     QVERIFY(f.send(Reading(12.0)));
     const QString minBefore = f.panel().TextMIN()->text();
     const QImage chartBefore = f.panel().Picture1()->grab().toImage();
-    MeterLink &link = f.app->link();
 
-    // Hold the event back so exactly this many bytes wait, then deliver it.
-    f.app->port().setRThreshold(0);
-    f.pty->write(QByteArray(FrameBytes(Reading(99.0)) + FrameBytes(Reading(99.0))).left(bytes));
-    QTRY_COMPARE(f.app->port().InBufferCount(), bytes);
-    link.onReceiveEvent(SerialPortService::kCommEventReceive);
-
-    QCOMPARE(f.app->port().InBufferCount(), 0);
+    f.pty->write(FrameBytes(Reading(99.0)).left(bytes));
+    QTRY_COMPARE(f.app->link().drops().bytes, qint64(bytes));
     QCOMPARE(f.app->state().DataCount, 1);
     QCOMPARE(f.table().model()->gridRowCount(), 3);
     QCOMPARE(f.table().countLabel()->text(), QStringLiteral("1"));
-    QCOMPARE(f.panelText("Label4"), QStringLiteral("12.0"));
     QCOMPARE(f.panel().TextMIN()->text(), minBefore);
     QCOMPARE(f.panel().Picture1()->grab().toImage(), chartBefore);
-    // The boundary went with the discarded bytes: the link finds it again before the next frame.
-    QCOMPARE(link.state(), MeterLink::State::Realigning);
-    QTRY_COMPARE(f.app->port().RThreshold(), 18);
-
-    // Any other event kind is ignored outright.
-    f.app->port().setRThreshold(0);
-    f.pty->write(FrameBytes(Reading(1.0)));
-    QTRY_COMPARE(f.app->port().InBufferCount(), 18);
-    link.onReceiveEvent(1);
-    QCOMPARE(f.app->port().InBufferCount(), 18);
-    QCOMPARE(f.app->state().DataCount, 1);
+    QCOMPARE(f.app->link().state(), MeterLink::State::Online);
 }
 
 void ReceiveCycleTest::browsingKeepsThePage()
@@ -404,10 +527,7 @@ void ReceiveCycleTest::logFullYesWritesAndClears()
     QCOMPARE(f.app->state().DataCount, 0);
     QCOMPARE(f.table().countLabel()->text(), QStringLiteral("0"));
     QCOMPARE(f.table().model()->gridRowCount(), 2);
-    QCOMPARE(f.app->port().RThreshold(), 0);
-    QVERIFY(f.app->link().watchdog()->isActive());
-    QVERIFY(!f.bar().label("Label1_1")->isHidden()); // still "ONLINE" while realigning
-    QTRY_COMPARE(f.app->port().RThreshold(), 18);
+    QVERIFY(!f.bar().label("Label1_1")->isHidden()); // still "ONLINE"
     QVERIFY(f.send(Reading(7.0)));
     QCOMPARE(f.cell(1, 0), QStringLiteral("1"));
     QCOMPARE(f.app->state().record(1).DataText, QStringLiteral("7.0/.0"));
@@ -422,12 +542,11 @@ void ReceiveCycleTest::logFullCancelKeepsTheLog()
     QVERIFY(f.send(Reading(1.0))); // the dialog is cancelled
     QCOMPARE(f.app->state().DataCount, MaxLogSize);
     QCOMPARE(f.prompts.count("question"), 1);
-    QCOMPARE(f.app->port().RThreshold(), 18);
 
-    QSignalSpy events(&f.app->port(), &SerialPortService::OnComm);
+    QSignalSpy arrived(&f.app->link(), &MeterLink::frameReceived);
     f.pty->write(FrameBytes(Reading(2.0)));
-    QTRY_COMPARE(events.count(), 1);
-    QCOMPARE(f.app->port().InBufferCount(), 0); // discarded by the gate
+    QTest::qWait(300);
+    QCOMPARE(arrived.count(), 0); // not wanted
     QCOMPARE(f.app->state().DataCount, MaxLogSize);
     QCOMPARE(f.prompts.count("question"), 1); // no second prompt
     QCOMPARE(f.table().countLabel()->text(), QStringLiteral("50000"));
@@ -446,9 +565,7 @@ void ReceiveCycleTest::logFullNoClears()
     QCOMPARE(f.app->state().Browsing, false);
     QCOMPARE(f.table().countLabel()->text(), QStringLiteral("0"));
     QCOMPARE(f.table().model()->gridRowCount(), 2);
-    QVERIFY(f.app->link().watchdog()->isActive());
     QVERIFY(!f.bar().label("Label1_1")->isHidden());
-    QTRY_COMPARE(f.app->port().RThreshold(), 18);
     QVERIFY(f.send(Reading(5.0)));
     QCOMPARE(f.app->state().DataCount, 1);
     QCOMPARE(f.cell(1, 0), QStringLiteral("1"));
@@ -515,7 +632,7 @@ void ReceiveCycleTest::shutdown()
     };
 
     QVERIFY(f.app->mainForm()->close()); // never cancelled
-    QVERIFY(!f.app->port().isOpen());
+    QVERIFY(!f.app->link().isOpen());
     QCOMPARE(barWhileAsked, QStringList(f.prompts.asked.size(), "OFFLINE"));
     QTRY_VERIFY(!graph);
     QTEST(int(f.prompts.count("question")), "questions");

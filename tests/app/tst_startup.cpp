@@ -1,11 +1,10 @@
 // The program as a whole: start-up with and without the meter's bridge, the link going online
 // and offline in both the bar and the panel, and what the main window looks like.
 #include "appfixture.h"
-#include "simprocess.h"
+#include "link/serialportservice.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
@@ -57,7 +56,6 @@ private Q_SLOTS:
     void portThatCannotOpenSaysPortError_data();
     void portThatCannotOpenSaysPortError();
     void connectDisconnectSwitchesBarAndPanel();
-    void continuousInputNeverAligns();
     void deviceGoneWhileOnline();
     void eepromReachesTheMeter();
     void screenshot();
@@ -74,18 +72,16 @@ void StartupTest::bridgeFoundGoesOnline()
     AppFixture f;
     f.start(bridge.options());
     const QString expected = QDir(bridge.dev()).filePath("ttyUSB0");
-    QVERIFY(f.app->port().isOpen());
+    QVERIFY(f.app->link().isOpen());
     QCOMPARE(f.bar().portBox()->currentText(), expected);
     QVERIFY(!f.bar().connectEnabled());
     QCOMPARE(f.bar().buttonFace(), 1);
     QVERIFY(!f.bar().animationTimer()->isActive());
-    QVERIFY(f.app->link().watchdog()->isActive());
     QCOMPARE(f.app->state().varmax, 50000.0);
 
     QTRY_VERIFY(!f.bar().label("Label1_1")->isHidden()); // "ONLINE" after the first quiet tick
     QVERIFY(f.bar().label("Label1_0")->isHidden());
-    QCOMPARE(f.app->port().RThreshold(), 18);
-    QVERIFY(!f.app->link().watchdog()->isActive());
+    QCOMPARE(f.app->link().state(), MeterLink::State::Online);
     QVERIFY(f.panelShown("Label4"));
     QVERIFY(!f.panelShown("Label5"));
     QVERIFY(f.panel().colonTimer()->isActive());
@@ -98,7 +94,7 @@ void StartupTest::noBridgeStaysOffline()
     QVERIFY(bridge.addTty("ttyUSB0", "ftdi_sio", "/dev/null"));
     AppFixture f;
     f.start(bridge.options());
-    QVERIFY(!f.app->port().isOpen());
+    QVERIFY(!f.app->link().isOpen());
     QVERIFY(!f.bar().label("Label1_0")->isHidden());
     QVERIFY(f.bar().label("Label1_1")->isHidden());
     QVERIFY(f.bar().connectEnabled());
@@ -140,9 +136,9 @@ void StartupTest::portThatCannotOpenSaysPortError()
     QCOMPARE(f.prompts.count("message"), 1);
     QCOMPARE(f.prompts.texts("message").first().split(u'\n'), QStringList{"port error!"} + reason);
     QCOMPARE(f.prompts.asked.first().caption, QStringLiteral("Quindle"));
-    QVERIFY(!f.app->port().isOpen());
+    QVERIFY(!f.app->link().isOpen());
     QVERIFY(f.bar().connectEnabled());
-    QVERIFY(!f.app->link().watchdog()->isActive());
+    QCOMPARE(f.app->link().state(), MeterLink::State::Closed);
     QVERIFY(f.app->mainForm()->isVisible());
 }
 
@@ -153,14 +149,14 @@ void StartupTest::connectDisconnectSwitchesBarAndPanel()
     f.start();
     f.bar().portBox()->setEditText(pty.slavePath());
     f.bar().requestConnect();
-    QVERIFY(f.app->port().isOpen());
+    QVERIFY(f.app->link().isOpen());
     QTRY_VERIFY(f.panelShown("Label4"));
     QVERIFY(!f.panelShown("Label5"));
     QVERIFY(f.panelShown("Label16"));
 
     f.panel().TextMIN()->setText("12.5");
     f.bar().disconnectFromList(); // an entry of the list clicked while connected
-    QVERIFY(!f.app->port().isOpen());
+    QVERIFY(!f.app->link().isOpen());
     QVERIFY(f.panelShown("Label5"));
     QVERIFY(!f.panelShown("Label4"));
     QVERIFY(!f.panelShown("Label16"));
@@ -171,43 +167,13 @@ void StartupTest::connectDisconnectSwitchesBarAndPanel()
     QVERIFY(!f.bar().label("Label1_0")->isHidden());
 }
 
-void StartupTest::continuousInputNeverAligns()
-{
-    // A line that never pauses for a whole watchdog tick: every tick discards, nothing is
-    // armed, and the bar keeps saying "OFFLINE".
-    SimProcess sim;
-    QVERIFY2(sim.start({"--burst", "--scenario", "ramp"}), qPrintable(sim.errorString()));
-    AppFixture f;
-    Application::Options o = AppFixture::noBridge();
-    o.port = sim.slavePath();
-    f.start(o);
-    QVERIFY(f.app->port().isOpen());
-    // Ticks driven by hand, each when the simulator has sent more, so a busy machine that
-    // starves the simulator for a tick cannot make the line look quiet.
-    MeterLink &link = f.app->link();
-    link.watchdog()->stop();
-    for (int tick = 0; tick < 25; ++tick) {
-        QSignalSpy arrived(&f.app->port(), &SerialPortService::inputArrived);
-        QTRY_VERIFY(arrived.count() > 0);
-        link.watchdogTick();
-        QCOMPARE(f.app->port().RThreshold(), 0);
-    }
-    QCOMPARE(f.app->port().RThreshold(), 0);
-    QVERIFY(!f.bar().label("Label1_0")->isHidden());
-    QVERIFY(f.bar().label("Label1_1")->isHidden());
-    for (int i = 0; i < 8; ++i)
-        QCOMPARE(f.bar().indicatorPicture(i), 1);
-    QVERIFY(f.panelShown("Label5"));
-    QCOMPARE(f.app->state().DataCount, 0);
-}
-
 void StartupTest::deviceGoneWhileOnline()
 {
     AppFixture f;
     QVERIFY(f.startOnline());
     QVERIFY(f.send(Reading(21.5)));
     f.pty->closeMaster();
-    QTRY_VERIFY(!f.app->port().isOpen());
+    QTRY_VERIFY(!f.app->link().isOpen());
     QTRY_VERIFY(f.panelShown("Label5"));
     QVERIFY(!f.bar().label("Label1_0")->isHidden());
     QVERIFY(f.bar().connectEnabled());
@@ -228,7 +194,7 @@ void StartupTest::eepromReachesTheMeter()
 
     // Without a port the button is harmless.
     QTest::keyClick(f.bar().portBox(), Qt::Key_Down);
-    QVERIFY(!f.app->port().isOpen());
+    QVERIFY(!f.app->link().isOpen());
     QTest::mouseClick(eeprom, Qt::LeftButton);
     QCOMPARE(f.app->state().DataCount, 0);
     QVERIFY(f.prompts.asked.isEmpty());

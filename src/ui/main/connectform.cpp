@@ -224,11 +224,18 @@ bool ConnectForm::showsJournalMark() const
     return !m_journalMark->isHidden();
 }
 
+void ConnectForm::setLinkNotice(const QString &notice)
+{
+    m_linkNotice = notice;
+    updateToolTip();
+}
+
 void ConnectForm::updateToolTip()
 {
     QStringList parts;
     if (showsWaiting()) parts << kWaitingText;
     if (!m_journalProblem.isEmpty()) parts << m_journalProblem;
+    if (!m_linkNotice.isEmpty()) parts << m_linkNotice;
     setToolTip(parts.join(QLatin1Char('\n')));
 }
 

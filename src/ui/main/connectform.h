@@ -59,6 +59,8 @@ public:
     // beside ONLINE and the text in the bar's tooltip; empty takes both away.
     void setJournalProblem(const QString &text);
     bool showsJournalMark() const;
+    // What the link threw away, or why it finds no frames, in words; empty when all is well.
+    void setLinkNotice(const QString &notice);
 
 Q_SIGNALS:
     void connectRequested(const QString &portName);
@@ -90,4 +92,5 @@ private:
     QTimer *m_animation = nullptr;
     int m_connAnimFrame = 2;
     int m_face = 4;
+    QString m_linkNotice;
 };

@@ -1,0 +1,31 @@
+#include "linknotice.h"
+
+#include <QStringList>
+
+namespace {
+
+QString Counted(qint64 n, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+} // namespace
+
+QString LinkNoticeText(const LinkDrops &drops, bool lineWithoutPauses, const QString &since)
+{
+    QStringList lines;
+    if (lineWithoutPauses) {
+        lines << QStringLiteral("The line has not paused for 2 seconds, so frames cannot be "
+                                "found: the meter's frames are told apart by the pause between "
+                                "them. Is this the meter's port?");
+    }
+    if (drops.batches > 0) {
+        QString counts = Counted(drops.bytes, "byte", "bytes");
+        if (drops.realignments > 0)
+            counts += QStringLiteral(", ") + Counted(drops.realignments, "realignment",
+                                                     "realignments");
+        lines << QStringLiteral("%1 discarded since %2 (%3)")
+                     .arg(Counted(drops.batches, "batch", "batches"), since, counts);
+    }
+    return lines.join(u'\n');
+}
