@@ -1,5 +1,6 @@
 #include "linereader.h"
 
+#include "handover.h"
 #include "serialportservice.h"
 
 #include <QTimer>
@@ -17,6 +18,7 @@ LineReader::LineReader(QObject *parent) : QObject(parent)
     connect(m_port, &SerialPortService::deviceLost, this, [this](const QString &reason) {
         m_decision->stop();
         reportDrops();
+        HandingOver(toWindow());
         Q_EMIT deviceLost(m_session, reason);
     });
     connect(m_decision, &QTimer::timeout, this, &LineReader::onDecisionDue);
@@ -25,6 +27,7 @@ LineReader::LineReader(QObject *parent) : QObject(parent)
 
 LineReader::Opened LineReader::open(const QString &portName)
 {
+    HandedOver(toReader());
     Opened opened;
     if (!m_port->open(portName)) {
         opened.error = m_port->lastOpenError();
@@ -44,14 +47,18 @@ LineReader::Opened LineReader::open(const QString &portName)
 
 void LineReader::close()
 {
-    if (!m_port->isOpen()) return;
-    m_port->close();
-    m_decision->stop();
-    reportDrops();
+    HandedOver(toReader());
+    if (m_port->isOpen()) {
+        m_port->close();
+        m_decision->stop();
+        reportDrops();
+    }
+    HandingOver(toWindow());
 }
 
 void LineReader::send(const QByteArray &bytes)
 {
+    HandedOver(toReader());
     m_port->Output(bytes);
 }
 
@@ -67,11 +74,15 @@ void LineReader::onInput()
     m_finder.feed(bytes, at, frames);
     // The line's pause comes before the frames that follow it.
     if (!wasAligned) afterFinder();
-    if (!frames.isEmpty()) Q_EMIT framesFound(frames);
+    if (!frames.isEmpty()) {
+        HandingOver(toWindow());
+        Q_EMIT framesFound(frames);
+    }
     afterFinder();
     if (!m_finder.aligned() && !m_noPausesTold &&
         at - m_finder.aligningSince() >= kNoPauseNoticeNs) {
         m_noPausesTold = true;
+        HandingOver(toWindow());
         Q_EMIT noPauses(m_session, true);
     }
     scheduleDecision(at);
@@ -90,9 +101,11 @@ void LineReader::afterFinder()
 {
     if (m_finder.aligned() && !m_wasAligned) {
         m_wasAligned = true;
+        HandingOver(toWindow());
         Q_EMIT aligned(m_session);
         if (m_noPausesTold) {
             m_noPausesTold = false;
+            HandingOver(toWindow());
             Q_EMIT noPauses(m_session, false);
         }
     }
@@ -116,5 +129,6 @@ void LineReader::reportDrops()
     m_dropReport->stop();
     if (m_finder.drops() == m_reported) return;
     m_reported = m_finder.drops();
+    HandingOver(toWindow());
     Q_EMIT dropsCounted(m_session, m_reported);
 }

@@ -32,6 +32,10 @@ public:
 
     explicit LineReader(QObject *parent = nullptr);
 
+    // Tokens that order the two threads' hand-overs for ThreadSanitizer (see handover.h).
+    void *toWindow() { return &m_toWindow; }
+    void *toReader() { return &m_toReader; }
+
     // Opens the port and starts looking for a pause. Call on the reader thread.
     Opened open(const QString &portName);
     // Closes the port; the counts so far go out at once.
@@ -66,4 +70,6 @@ private:
     quint64 m_session = 0;
     bool m_wasAligned = false;
     bool m_noPausesTold = false;
+    char m_toWindow = 0;
+    char m_toReader = 0;
 };

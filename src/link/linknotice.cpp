@@ -22,8 +22,8 @@ QString LinkNoticeText(const LinkDrops &drops, bool lineWithoutPauses, const QSt
     if (drops.batches > 0) {
         QString counts = Counted(drops.bytes, "byte", "bytes");
         if (drops.realignments > 0)
-            counts += QStringLiteral(", ") + Counted(drops.realignments, "realignment",
-                                                     "realignments");
+            counts +=
+                QStringLiteral(", ") + Counted(drops.realignments, "realignment", "realignments");
         lines << QStringLiteral("%1 discarded since %2 (%3)")
                      .arg(Counted(drops.batches, "batch", "batches"), since, counts);
     }

@@ -1,5 +1,6 @@
 #include "meterlink.h"
 
+#include "handover.h"
 #include "linereader.h"
 #include "portnames.h"
 
@@ -19,10 +20,18 @@ MeterLink::MeterLink(QObject *parent) : QObject(parent)
 
 MeterLink::~MeterLink()
 {
-    QMetaObject::invokeMethod(m_reader, &LineReader::close, Qt::BlockingQueuedConnection);
+    closeOnReader();
     m_thread.quit();
     m_thread.wait();
+    HandedOver(m_reader->toWindow());
     delete m_reader;
+}
+
+void MeterLink::closeOnReader()
+{
+    HandingOver(m_reader->toReader());
+    QMetaObject::invokeMethod(m_reader, &LineReader::close, Qt::BlockingQueuedConnection);
+    HandedOver(m_reader->toWindow());
 }
 
 bool MeterLink::connectTo(const QString &portName)
@@ -41,8 +50,15 @@ bool MeterLink::connectTo(const QString &portName)
     }
     // The device can still be taken between the probe and the open.
     LineReader::Opened opened;
+    HandingOver(m_reader->toReader());
     QMetaObject::invokeMethod(
-        m_reader, [&] { opened = m_reader->open(portName); }, Qt::BlockingQueuedConnection);
+        m_reader,
+        [&] {
+            opened = m_reader->open(portName);
+            HandingOver(m_reader->toWindow());
+        },
+        Qt::BlockingQueuedConnection);
+    HandedOver(m_reader->toWindow());
     if (!opened.ok) {
         m_error = opened.error;
         return false;
@@ -65,7 +81,7 @@ void MeterLink::disconnectPort()
 {
     if (!isOpen()) return;
     // Waits for the close, so the device is free again when this returns.
-    QMetaObject::invokeMethod(m_reader, &LineReader::close, Qt::BlockingQueuedConnection);
+    closeOnReader();
     m_state = State::Closed;
 }
 
@@ -85,6 +101,7 @@ void MeterLink::requestStoredReadings()
 
 void MeterLink::onFramesFound(const QList<ArrivedFrame> &frames)
 {
+    HandedOver(m_reader->toWindow());
     // Frames found before a disconnect reached the port whole: they are logged all the same.
     for (const ArrivedFrame &frame : frames) {
         // A full log drops whole frames without realigning; the next one after "new" is logged.
@@ -95,6 +112,7 @@ void MeterLink::onFramesFound(const QList<ArrivedFrame> &frames)
 
 void MeterLink::onAligned(quint64 session)
 {
+    HandedOver(m_reader->toWindow());
     if (session != m_session || m_state != State::Aligning) return;
     m_state = State::Online;
     Q_EMIT aligned();
@@ -102,6 +120,7 @@ void MeterLink::onAligned(quint64 session)
 
 void MeterLink::onDeviceLost(quint64 session, const QString &reason)
 {
+    HandedOver(m_reader->toWindow());
     if (session != m_session || m_state == State::Closed) return;
     m_state = State::Closed;
     Q_EMIT deviceLost(reason);
@@ -111,6 +130,7 @@ void MeterLink::onDeviceLost(quint64 session, const QString &reason)
 
 void MeterLink::onDropsCounted(quint64 session, const LinkDrops &drops)
 {
+    HandedOver(m_reader->toWindow());
     if (session != m_session || drops == m_drops) return;
     m_drops = drops;
     Q_EMIT dropsChanged();
@@ -118,6 +138,7 @@ void MeterLink::onDropsCounted(quint64 session, const LinkDrops &drops)
 
 void MeterLink::onNoPauses(quint64 session, bool none)
 {
+    HandedOver(m_reader->toWindow());
     if (session != m_session || none == m_noPauses) return;
     m_noPauses = none;
     Q_EMIT dropsChanged();

@@ -81,6 +81,7 @@ private:
     void onDropsCounted(quint64 session, const LinkDrops &drops);
     void onNoPauses(quint64 session, bool none);
     void reopenReturnedDevice(const QString &portName);
+    void closeOnReader();
 
     QThread m_thread;
     LineReader *m_reader = nullptr; // lives on m_thread

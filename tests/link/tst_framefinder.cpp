@@ -52,19 +52,17 @@ void FrameFinderTest::rules_data()
     QTest::newRow("bytes in the open's first 20 ms belong to no frame")
         << QList<Step>{{5, 10}, {18, 8}, {40, 18}} << QList<int>{18} << 18 << 1 << 0 << true;
     QTest::newRow("frames each after a pause")
-        << QList<Step>{{20, 0}, {100, 18}, {200, 18}, {300, 18}} << QList<int>{0, 18, 36} << 0
-        << 0 << 0 << true;
+        << QList<Step>{{20, 0}, {100, 18}, {200, 18}, {300, 18}} << QList<int>{0, 18, 36} << 0 << 0
+        << 0 << true;
     QTest::newRow("full rate: no pause, every 18 bytes a frame")
-        << QList<Step>{{20, 0}, {30, 18}, {48.9, 18}, {67.8, 18}} << QList<int>{0, 18, 36} << 0
-        << 0 << 0 << true;
+        << QList<Step>{{20, 0}, {30, 18}, {48.9, 18}, {67.8, 18}} << QList<int>{0, 18, 36} << 0 << 0
+        << 0 << true;
     QTest::newRow("frames read together are cut at 18")
         << QList<Step>{{20, 0}, {30, 54}} << QList<int>{0, 18, 36} << 0 << 0 << 0 << true;
-    QTest::newRow("a frame trickles in")
-        << QList<Step>{{20, 0}, {30, 5}, {35, 6}, {49.9, 7}} << QList<int>{0} << 0 << 0 << 0
-        << true;
+    QTest::newRow("a frame trickles in") << QList<Step>{{20, 0}, {30, 5}, {35, 6}, {49.9, 7}}
+                                         << QList<int>{0} << 0 << 0 << 0 << true;
     QTest::newRow("bytes on either side of a 20 ms pause are never one frame")
-        << QList<Step>{{20, 0}, {30, 7}, {50, 11}, {60, 7}} << QList<int>{7} << 7 << 1 << 1
-        << true;
+        << QList<Step>{{20, 0}, {30, 7}, {50, 11}, {60, 7}} << QList<int>{7} << 7 << 1 << 1 << true;
     QTest::newRow("a gap just under 20 ms joins")
         << QList<Step>{{20, 0}, {30, 7}, {49.999, 11}} << QList<int>{0} << 0 << 0 << 0 << true;
     QTest::newRow("a cut frame is dropped once the line is quiet")
