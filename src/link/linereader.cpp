@@ -18,8 +18,7 @@ LineReader::LineReader(QObject *parent) : QObject(parent)
     connect(m_port, &SerialPortService::deviceLost, this, [this](const QString &reason) {
         m_decision->stop();
         reportDrops();
-        HandingOver(toWindow());
-        Q_EMIT deviceLost(m_session, reason);
+        HandOver(toWindow(), [&] { Q_EMIT deviceLost(m_session, reason); });
     });
     connect(m_decision, &QTimer::timeout, this, &LineReader::onDecisionDue);
     connect(m_dropReport, &QTimer::timeout, this, &LineReader::reportDrops);
@@ -75,15 +74,13 @@ void LineReader::onInput()
     // The line's pause comes before the frames that follow it.
     if (!wasAligned) afterFinder();
     if (!frames.isEmpty()) {
-        HandingOver(toWindow());
-        Q_EMIT framesFound(frames);
+        HandOver(toWindow(), [&] { Q_EMIT framesFound(frames); });
     }
     afterFinder();
     if (!m_finder.aligned() && !m_noPausesTold &&
         at - m_finder.aligningSince() >= kNoPauseNoticeNs) {
         m_noPausesTold = true;
-        HandingOver(toWindow());
-        Q_EMIT noPauses(m_session, true);
+        HandOver(toWindow(), [&] { Q_EMIT noPauses(m_session, true); });
     }
     scheduleDecision(at);
 }
@@ -101,12 +98,10 @@ void LineReader::afterFinder()
 {
     if (m_finder.aligned() && !m_wasAligned) {
         m_wasAligned = true;
-        HandingOver(toWindow());
-        Q_EMIT aligned(m_session);
+        HandOver(toWindow(), [&] { Q_EMIT aligned(m_session); });
         if (m_noPausesTold) {
             m_noPausesTold = false;
-            HandingOver(toWindow());
-            Q_EMIT noPauses(m_session, false);
+            HandOver(toWindow(), [&] { Q_EMIT noPauses(m_session, false); });
         }
     }
     if (!(m_finder.drops() == m_reported) && !m_dropReport->isActive()) m_dropReport->start();
@@ -129,6 +124,5 @@ void LineReader::reportDrops()
     m_dropReport->stop();
     if (m_finder.drops() == m_reported) return;
     m_reported = m_finder.drops();
-    HandingOver(toWindow());
-    Q_EMIT dropsCounted(m_session, m_reported);
+    HandOver(toWindow(), [&] { Q_EMIT dropsCounted(m_session, m_reported); });
 }

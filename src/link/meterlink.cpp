@@ -29,8 +29,9 @@ MeterLink::~MeterLink()
 
 void MeterLink::closeOnReader()
 {
-    HandingOver(m_reader->toReader());
-    QMetaObject::invokeMethod(m_reader, &LineReader::close, Qt::BlockingQueuedConnection);
+    HandOver(m_reader->toReader(), [this] {
+        QMetaObject::invokeMethod(m_reader, &LineReader::close, Qt::BlockingQueuedConnection);
+    });
     HandedOver(m_reader->toWindow());
 }
 
@@ -50,14 +51,15 @@ bool MeterLink::connectTo(const QString &portName)
     }
     // The device can still be taken between the probe and the open.
     LineReader::Opened opened;
-    HandingOver(m_reader->toReader());
-    QMetaObject::invokeMethod(
-        m_reader,
-        [&] {
-            opened = m_reader->open(portName);
-            HandingOver(m_reader->toWindow());
-        },
-        Qt::BlockingQueuedConnection);
+    HandOver(m_reader->toReader(), [&] {
+        QMetaObject::invokeMethod(
+            m_reader,
+            [&] {
+                opened = m_reader->open(portName);
+                HandingOver(m_reader->toWindow());
+            },
+            Qt::BlockingQueuedConnection);
+    });
     HandedOver(m_reader->toWindow());
     if (!opened.ok) {
         m_error = opened.error;
