@@ -227,7 +227,11 @@ void Application::acceptFrameAt(const MeterFrame &frame, const QDateTime &arriva
 
     if (outcome->logFull) {
         for (;;) {
-            if (m_prompts.askYesNo(UserText::kPleaseSave) == Prompts::Answer::Yes) {
+            const Prompts::Answer answer = m_prompts.askYesNoOrLater(UserText::kPleaseSave);
+            // Escape or the close box give nothing up: the log stays full, as after a
+            // cancelled save, until the user saves or clears it.
+            if (answer == Prompts::Answer::Later) return;
+            if (answer == Prompts::Answer::Yes) {
                 const SaveResult saved = WriteTextReport(kReportTitle);
                 if (saved == SaveResult::Cancelled) return; // the log stays full
                 if (saved == SaveResult::Failed) continue;  // never cleared unsaved: ask again

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void openerWhileBrowsing();
     void logFullYesWritesAndClears();
     void logFullCancelKeepsTheLog();
+    void logFullEscapeKeepsTheLog();
     void logFullNoClears();
     void logFullFailedWriteAsksAgain();
     void shutdown_data();
@@ -549,6 +550,20 @@ void ReceiveCycleTest::logFullCancelKeepsTheLog()
     QCOMPARE(arrived.count(), 0); // not wanted
     QCOMPARE(f.app->state().DataCount, MaxLogSize);
     QCOMPARE(f.prompts.count("question"), 1); // no second prompt
+    QCOMPARE(f.table().countLabel()->text(), QStringLiteral("50000"));
+}
+
+void ReceiveCycleTest::logFullEscapeKeepsTheLog()
+{
+    AppFixture f;
+    QVERIFY(f.startOnline());
+    fillLog(f, MaxLogSize - 1);
+    f.prompts.answers = {Prompts::Answer::Later};
+    QVERIFY(f.send(Reading(1.0)));
+    QCOMPARE(f.prompts.count("question"), 1);
+    QCOMPARE(f.prompts.count("save"), 0);
+    QCOMPARE(f.app->state().DataCount, MaxLogSize);
+    QCOMPARE(f.app->state().record(MaxLogSize).DataText, QStringLiteral("1.0/.0"));
     QCOMPARE(f.table().countLabel()->text(), QStringLiteral("50000"));
 }
 
