@@ -6,6 +6,7 @@
 #include "core/journal.h"
 #include "core/readingrules.h"
 #include "core/textreport.h"
+#include "recordnumbers.h"
 #include "scenarios.h"
 #include "simprocess.h"
 #include "smalldisk.h"
@@ -46,22 +47,6 @@ void Log(AppFixture &f, int count)
 {
     for (int i = 0; i < count; ++i)
         f.app->acceptFrame(Frame(Reading(20.0 + i / 10.0)));
-}
-
-QList<int> Numbers(const QList<DataRecord> &records)
-{
-    QList<int> numbers;
-    for (const DataRecord &r : records)
-        numbers.append(r.No);
-    return numbers;
-}
-
-QList<int> Range(int first, int last)
-{
-    QList<int> numbers;
-    for (int n = first; n <= last; ++n)
-        numbers.append(n);
-    return numbers;
 }
 
 // A journal an earlier run left: readings first..last.

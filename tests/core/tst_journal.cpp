@@ -4,6 +4,7 @@
 // nothing but the writer.
 #include "core/journal.h"
 #include "core/textreport.h"
+#include "recordnumbers.h"
 #include "smalldisk.h"
 
 #include <QElapsedTimer>
@@ -42,22 +43,6 @@ QByteArray FileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QList<int> Numbers(const QList<DataRecord> &records)
-{
-    QList<int> numbers;
-    for (const DataRecord &r : records)
-        numbers.append(r.No);
-    return numbers;
-}
-
-QList<int> Range(int first, int last)
-{
-    QList<int> numbers;
-    for (int n = first; n <= last; ++n)
-        numbers.append(n);
-    return numbers;
 }
 
 bool WriteFile(const QString &path, const QByteArray &bytes)
