@@ -156,8 +156,8 @@ void GraphForm::buildReadout()
          QColor(255, 255, 255), false, true},
     };
     QList<QLabel *> boxes;
-    for (const LabelSpec &spec : readout)
-        boxes << MakeLabel(area, spec);
+    for (const LabelSpec &box : readout)
+        boxes << MakeLabel(area, box);
     m_plot->setReadoutBoxes(kGraphReadoutBoxes, boxes);
     // Low on the chart the data box meets the time box, high up the function box: the value
     // is what the user points for, so it stays on top.
