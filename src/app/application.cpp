@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "commandmenu.h"
 #include "core/receivecycle.h"
 #include "core/textreport.h"
 #include "core/usertexts.h"
@@ -81,6 +82,10 @@ void Application::start()
     tableHooks.graphCaptions = [this] { return graphCaptions(); };
     m_commands = new TableCommands(m_state, m_prompts, m_clock, std::move(tableHooks), this);
     connect(m_data, &DataForm::toolbarButtonClicked, m_commands, &TableCommands::runToolbarCommand);
+
+    m_commandMenu = new CommandMenu(this);
+    m_commandMenu->attachTo(m_main);
+    m_data->setCommandMenu(m_commandMenu->menu());
 
     m_state.varmax = kUnsetExtreme;
     m_state.varmin = kUnsetExtreme;
@@ -305,6 +310,8 @@ void Application::openGraphWindow()
         // A top-level window of its own, so it can go behind the main window; the main window
         // still closes it (shutdown) and the application deletes it.
         m_graph = new GraphForm(m_state);
+        m_graph->setCommandMenu(m_commandMenu->menu());
+        m_commandMenu->attachTo(m_graph);
         connect(&m_graph->trend(), &TrendControls::fullScaleChosen, this,
                 &Application::passFullScaleToPanel);
         connect(m_graph, &GraphForm::printRequested, m_commands, &TableCommands::printGraph);

@@ -22,6 +22,7 @@ class ConnectForm;
 class ShowForm;
 class DataForm;
 class TableCommands;
+class CommandMenu;
 
 class Application : public QObject
 {
@@ -81,6 +82,8 @@ public:
     DataForm *dataForm() const { return m_data; }
     GraphForm *graphForm() const { return m_graph; }
     TableCommands *tableCommands() const { return m_commands; }
+    // The further commands' menu; filled in start().
+    CommandMenu *commandMenu() const { return m_commandMenu; }
     bool graphShown() const;
 
 private:
@@ -116,6 +119,7 @@ private:
     DataForm *m_data = nullptr;
     QPointer<GraphForm> m_graph;
     TableCommands *m_commands = nullptr;
+    CommandMenu *m_commandMenu = nullptr;
     std::unique_ptr<Journal> m_journal;
     QDateTime m_connectedAt;
     QString m_linkNotice;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 
@@ -108,6 +109,16 @@ GraphForm::GraphForm(SharedState &state, QWidget *parent)
 }
 
 GraphForm::~GraphForm() = default;
+
+void GraphForm::setCommandMenu(QMenu *menu)
+{
+    m_commandMenu = menu;
+    m_plot->setContextMenuPolicy(menu ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
+    disconnect(m_plot, &QWidget::customContextMenuRequested, this, nullptr);
+    connect(m_plot, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (m_commandMenu) m_commandMenu->popup(m_plot->mapToGlobal(at));
+    });
+}
 
 void GraphForm::buildLabels()
 {

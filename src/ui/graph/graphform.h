@@ -8,11 +8,13 @@
 #include "ui/common/trendcontrols.h"
 
 #include <array>
+#include <QPointer>
 #include <QWidget>
 
 class ChartView;
 class QComboBox;
 class QLabel;
+class QMenu;
 
 class GraphForm : public QWidget
 {
@@ -42,6 +44,8 @@ public:
     void RedrawGraph();
     // The three page numbers under the plot: pageStart, +49 and +99.
     void setPageLabels(int pageStart);
+    // The program's further commands, shown on a right-click of the plot.
+    void setCommandMenu(QMenu *menu);
 
 Q_SIGNALS:
     void printRequested();
@@ -56,6 +60,7 @@ private:
     // the focus reports a choice, a plot tracking the pointer hides its readout).
     TrendControls m_trend;
     ChartView *m_plot = nullptr;
+    QPointer<QMenu> m_commandMenu;
     QList<QLabel *> m_axisLabels;           // Label8 elements 0..7, then 9..16
     QLabel *m_zeroLabel = nullptr;          // Label6
     std::array<QLabel *, 3> m_pageLabels{}; // numlabel1_0..2

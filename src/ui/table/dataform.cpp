@@ -18,6 +18,7 @@
 #include <array>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -60,6 +61,7 @@ const std::array<ToolbarEntry, 4> kToolbarButtons = {{
 constexpr QRect kToolbarRect(16, 32, 94, 26);
 constexpr QRect kGridRect(16, 64, 401, 505);
 constexpr QSize kToolButtonSize(23, 22);
+constexpr int kMenuButtonWidth = 16;
 constexpr int kCellSpare = 2; // pixels beyond what a text needs, against rounding
 
 } // namespace
@@ -123,6 +125,29 @@ void DataForm::buildToolbar()
         m_toolButtons.append(button);
     }
     layout->addStretch();
+
+    // Beside the bar rather than in it: the bar keeps its size, and the gap before the count's
+    // caption holds a narrow arrow button.
+    m_menuButton = new QToolButton(this);
+    m_menuButton->setObjectName(QStringLiteral("menuButton"));
+    m_menuButton->setGeometry(kToolbarRect.left() +
+                                  int(kToolbarButtons.size()) * kToolButtonSize.width() + 1,
+                              kToolbarRect.top() + 2, kMenuButtonWidth, kToolButtonSize.height());
+    m_menuButton->setArrowType(Qt::DownArrow);
+    m_menuButton->setAutoRaise(true);
+    m_menuButton->setFocusPolicy(Qt::NoFocus);
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    m_menuButton->setToolTip(QStringLiteral("More commands"));
+    m_menuButton->setAccessibleName(m_menuButton->toolTip());
+    m_menuButton->hide();
+}
+
+void DataForm::setCommandMenu(QMenu *menu)
+{
+    m_commandMenu = menu;
+    m_menuButton->setMenu(menu);
+    m_menuButton->setVisible(menu != nullptr);
+    m_grid->setContextMenuPolicy(menu ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
 }
 
 void DataForm::buildTable()
@@ -142,6 +167,9 @@ void DataForm::buildTable()
     m_grid->setCornerButtonEnabled(false);
     m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (m_commandMenu) m_commandMenu->popup(m_grid->viewport()->mapToGlobal(at));
+    });
 
     const int rowHeight = m_grid->fontMetrics().height() + 4;
     QHeaderView *rows = m_grid->verticalHeader();

@@ -6,11 +6,13 @@
 
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class Clock;
 class QLabel;
+class QMenu;
 class QTableView;
 class QTimer;
 class QToolButton;
@@ -46,6 +48,10 @@ public:
     // A logged reading: the count label and a new top row.
     void addReading(int count, TableRow row);
     void showReadingCount(int count);
+    // The program's further commands: a menu button after the tool bar and a right-click of
+    // the table show this menu. Until one is given the button stays hidden.
+    void setCommandMenu(QMenu *menu);
+    QToolButton *menuButton() const { return m_menuButton; }
 
 public Q_SLOTS:
     void clockTick();
@@ -70,4 +76,6 @@ private:
     QLabel *m_clockLabel = nullptr;
     QTimer *m_timer = nullptr;
     QList<QToolButton *> m_toolButtons;
+    QToolButton *m_menuButton = nullptr;
+    QPointer<QMenu> m_commandMenu;
 };
