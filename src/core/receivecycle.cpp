@@ -2,6 +2,34 @@
 
 #include "texts.h"
 
+void FillRecord(DataRecord &record, const DecodedReading &r, const QString &unit,
+                const QDateTime &arrival, const QLocale &locale)
+{
+    record.Value = r.MainValue;
+    record.FuncText = r.TypeText;
+    record.TimeText = RecordTimeText(arrival, locale);
+    record.UnitText = unit;
+    record.DataText = DataTextFor(r);
+    record.SecondValue = r.SecondValue;
+    record.Arrival = arrival;
+    record.Marks = {true,
+                    r.MainText == QLatin1String("OL"),
+                    r.SecondText == QLatin1String("OL"),
+                    r.SingleInput,
+                    r.Hold,
+                    r.Mem,
+                    static_cast<std::uint8_t>(r.StatMode)};
+}
+
+DataRecord RecordOfFrame(const MeterFrame &frame, const QString &shownUnit,
+                         const QDateTime &arrival, const QLocale &locale)
+{
+    const DecodedReading r = DecodeFrame(frame, locale);
+    DataRecord record;
+    FillRecord(record, r, r.UnitSign.value_or(shownUnit), arrival, locale);
+    return record;
+}
+
 std::optional<FrameOutcome> ReceiveFrame(SharedState &state, const MeterFrame &frame,
                                          const QDateTime &now, const QLocale &locale)
 {
@@ -27,11 +55,7 @@ std::optional<FrameOutcome> ReceiveFrame(SharedState &state, const MeterFrame &f
     panel.clockLeft = r.ClockLeft;
     panel.clockRight = r.ClockRight;
 
-    record->Value = r.MainValue;
-    record->FuncText = r.TypeText;
-    record->TimeText = RecordTimeText(now, locale);
-    record->UnitText = state.shownUnit;
-    record->DataText = DataTextFor(r);
+    FillRecord(*record, r, state.shownUnit, now, locale);
 
     out.row = {QString::number(record->No), record->FuncText, record->DataText,
                r.UnitSign.value_or(QString()), record->TimeText};

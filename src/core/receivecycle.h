@@ -54,3 +54,12 @@ struct FrameOutcome
 // newest page unless the user browses. None when the log is full: then nothing changes.
 std::optional<FrameOutcome> ReceiveFrame(SharedState &state, const MeterFrame &frame,
                                          const QDateTime &now, const QLocale &locale = QLocale());
+
+// Everything a record holds but its number, from the decoded reading.
+void FillRecord(DataRecord &record, const DecodedReading &reading, const QString &unit,
+                const QDateTime &arrival, const QLocale &locale);
+
+// The record a frame makes without touching the log: for a recording while the log is full.
+// The unit is the frame's, or the one the panel shows.
+DataRecord RecordOfFrame(const MeterFrame &frame, const QString &shownUnit,
+                         const QDateTime &arrival, const QLocale &locale = QLocale());

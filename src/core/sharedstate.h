@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <QDateTime>
 #include <QString>
 #include <vector>
 
@@ -12,6 +13,19 @@ inline constexpr std::int32_t kPageSize = 100;
 inline constexpr double kUnsetExtreme = 50000.0;
 inline const QString kInitialUnitText = QStringLiteral("UNIT");
 
+// What the display showed beside the log's texts, for the spreadsheet-ready file. Records
+// made from an older file's texts lack it (known false).
+struct DisplayMarks
+{
+    bool known = false;
+    bool mainOverload = false;
+    bool secondOverload = false;
+    bool singleInput = false;
+    bool hold = false;
+    bool mem = false;
+    std::uint8_t statMode = 0; // 1 MAX, 2 MIN, 3 AVG
+};
+
 struct DataRecord
 {
     std::int32_t No = 0;
@@ -20,6 +34,10 @@ struct DataRecord
     QString TimeText;
     QString UnitText;
     QString DataText;
+    // Beyond the texts above: none of the older files writes these.
+    double SecondValue = 0;
+    QDateTime Arrival; // local time; invalid when unknown
+    DisplayMarks Marks;
 };
 
 struct PlotPoint
