@@ -331,8 +331,8 @@ void ChartNavigationTest::everyPictureButtonSaysItsAction()
                  qPrintable(button->objectName()));
     }
     // Five page buttons and three pictures on the panel, seven on the graph window, the four
-    // tool bar buttons and the connect button.
-    QCOMPARE(pictures, 20);
+    // tool bar buttons, the menu's arrow button and the connect button.
+    QCOMPARE(pictures, 21);
     for (const char *name : {"Image1", "Image2", "Image3_0"})
         QVERIFY(
             !f.bar().findChild<QLabel *>(QString::fromLatin1(name))->accessibleName().isEmpty());
