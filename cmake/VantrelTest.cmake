@@ -12,6 +12,10 @@ function(vantrel_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  if(VANTREL_SANITIZE)
+    # Sanitized code runs several times slower; the limit is there to catch hangs.
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
+  endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${VANTREL_TEST_RUNTIME_DIR};VANTREL_BUILD_DIR=${CMAKE_BINARY_DIR};METERSIM=$<TARGET_FILE:metersim>;QT_LOGGING_RULES=qt.qpa.*=false")
