@@ -38,7 +38,8 @@ void CommandMenuTest::reachedFromTableAndGraph()
     QCOMPARE(button->menu(), menu);
 
     auto popsUpOnRightClick = [menu](QWidget *target) {
-        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20), target->mapToGlobal(QPoint(20, 20)));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                target->mapToGlobal(QPoint(20, 20)));
         QApplication::sendEvent(target, &click);
         const bool shown = QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000);
         menu->hide();
@@ -61,8 +62,8 @@ void CommandMenuTest::shortcutWorksInEitherWindow()
     QSignalSpy earlyFired(early, &QAction::triggered);
     QSignalSpy lateFired(late, &QAction::triggered);
 
-    for (QWidget *window : {static_cast<QWidget *>(f.app->mainForm()),
-                            static_cast<QWidget *>(f.app->graphForm())}) {
+    for (QWidget *window :
+         {static_cast<QWidget *>(f.app->mainForm()), static_cast<QWidget *>(f.app->graphForm())}) {
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         const int before = earlyFired.count() + lateFired.count();
