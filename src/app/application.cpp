@@ -78,7 +78,6 @@ void Application::start()
     tableHooks.resetTable = [this] { m_data->ResetTable(); };
     tableHooks.redrawStripChart = [this] { m_show->RedrawStripChart(); };
     tableHooks.logCleared = [this] { startJournalAfresh(); };
-    tableHooks.restartWatchdog = [this] { m_link.RestartWatchdog(); };
     tableHooks.graphCaptions = [this] { return graphCaptions(); };
     m_commands = new TableCommands(m_state, m_prompts, m_clock, std::move(tableHooks), this);
     connect(m_data, &DataForm::toolbarButtonClicked, m_commands, &TableCommands::runToolbarCommand);
@@ -264,7 +263,6 @@ void Application::clearFullLog()
     m_show->RedrawStripChart();
     m_data->showReadingCount(0);
     startJournalAfresh();
-    m_link.RestartWatchdog();
 }
 
 SaveResult Application::WriteTextReport(const QString &title)

@@ -54,14 +54,12 @@ void TableCommands::saveLog()
     if (m_state.DataCount < 1) return;
     SaveWithPrompt(m_prompts, kTextFilter,
                    [this] { return TextReportBytes(m_state, kLoggerReportTitle, m_clock.now()); });
-    m_hooks.restartWatchdog();
 }
 
 void TableCommands::exportCsv()
 {
     if (m_state.DataCount < 1) return;
     SaveWithPrompt(m_prompts, kCsvFilter, [this] { return CsvBytes(m_state); });
-    m_hooks.restartWatchdog();
 }
 
 void TableCommands::printLog()
@@ -81,7 +79,6 @@ void TableCommands::printLog()
         qWarning("data report not printed: %s", qPrintable(canvas->errorText()));
         m_prompts.message(UserText::kPrintDataError, UserText::kMainCaption);
     }
-    m_hooks.restartWatchdog();
 }
 
 void TableCommands::printGraph()

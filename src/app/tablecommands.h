@@ -26,7 +26,6 @@ public:
         std::function<void()> resetTable;
         std::function<void()> redrawStripChart;
         std::function<void()> logCleared; // the crash journal starts afresh with the log
-        std::function<void()> restartWatchdog;
         std::function<std::optional<GraphCaptions>()> graphCaptions; // none: window gone
     };
     using CanvasFactory = std::function<std::unique_ptr<PrintCanvas>(const QString &jobTitle)>;
@@ -49,7 +48,7 @@ public:
     void saveLog();
     void exportCsv();
     void printLog();
-    // The graph window's Print button; it leaves the link watchdog alone.
+    // The graph window's Print button.
     void printGraph();
 
 private:

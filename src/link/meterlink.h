@@ -39,9 +39,6 @@ public:
     void disconnectPort();
     // The user chose otherwise: a vanished meter is no longer waited for.
     void stopWaitingForDevice();
-    // After the log was cleared or a table command held the window thread: nothing to do, as
-    // frames are found while the window thread is busy and nothing piles up at the port.
-    void RestartWatchdog() {}
     // Sends the meter's one-byte request for its stored readings (nothing when closed).
     void requestStoredReadings();
 

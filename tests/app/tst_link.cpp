@@ -7,8 +7,10 @@
 #include "link/serialportservice.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -290,26 +292,27 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(l.showsOnline(), kLongWait);
     }
 
-    // The log-full reset and the table's save, export and print restart the watchdog: frames
-    // are found on the reader's thread, so nothing piled up and the line stays aligned.
-    void restartWatchdogKeepsTheLineAligned()
+    // The table's save and export leave the link alone: the line stays aligned and the next
+    // frame is logged.
+    void tableCommandsKeepTheLineAligned()
     {
         AppFixture f;
-        QVERIFY(f.startOnline()); // the start-up's open uses the same sequence
-        MeterLink &link = f.app->link();
-        QSignalSpy aligned(&link, &MeterLink::aligned);
-        link.RestartWatchdog();
-        QCOMPARE(link.state(), MeterLink::State::Online);
+        QVERIFY(f.startOnline());
+        QVERIFY(f.send(Reading(1.5)));
+        QSignalSpy aligned(&f.app->link(), &MeterLink::aligned);
+        QTemporaryDir dir;
+        int logged = 1;
+        for (const char *key : {"save", "to_xls"}) {
+            const QString path = dir.filePath(QString::fromLatin1(key));
+            f.prompts.fileNames << path;
+            f.app->tableCommands()->runToolbarCommand(QString::fromLatin1(key));
+            QVERIFY2(QFileInfo(path).size() > 0, key);
+            QVERIFY(f.send(Reading(2.5 + logged)));
+            QCOMPARE(f.app->state().DataCount, ++logged);
+        }
+        QCOMPARE(f.app->link().state(), MeterLink::State::Online);
         QVERIFY(f.bar().label("Label1_1")->isVisible());
-        QVERIFY(f.send(Reading(2.5)));
         QCOMPARE(aligned.count(), 0);
-
-        // After a disconnect a restart does nothing.
-        QTest::keyClick(f.bar().portBox(), Qt::Key_Down);
-        link.RestartWatchdog();
-        QCOMPARE(link.state(), MeterLink::State::Closed);
-        QVERIFY(f.bar().label("Label1_0")->isVisible());
-        QVERIFY(f.bar().connectEnabled());
     }
 
     // Bytes that are no whole frames between two pauses are dropped at the pause, which is the

@@ -54,7 +54,6 @@ struct Fixture
     QStringList jobs; // titles of the canvases asked for
     int resets = 0;
     int redraws = 0;
-    int restarts = 0;
     std::optional<GraphCaptions> graph = GraphCaptions{
         QStringList(17, QStringLiteral("s")), {"1", "50", "100"}, QStringLiteral("clock")};
     std::unique_ptr<TableCommands> commands;
@@ -65,7 +64,6 @@ struct Fixture
         TableCommands::Hooks hooks;
         hooks.resetTable = [this] { ++resets; };
         hooks.redrawStripChart = [this] { ++redraws; };
-        hooks.restartWatchdog = [this] { ++restarts; };
         hooks.graphCaptions = [this] { return graph; };
         commands = std::make_unique<TableCommands>(state, prompts, clock, hooks);
         commands->setCanvasFactory([this](const QString &title) -> std::unique_ptr<PrintCanvas> {
@@ -147,7 +145,6 @@ void TableCommandsTest::csvBytesForThreeReadings()
     QCOMPARE(f.prompts.asked[0].kind, QStringLiteral("save"));
     QCOMPARE(f.prompts.asked[0].text, QStringLiteral("Save"));
     QCOMPARE(f.prompts.asked[0].caption, QStringLiteral("csv files (*.csv)|*.csv"));
-    QCOMPARE(f.restarts, 1);
 }
 
 void TableCommandsTest::emptyLogDoesNothing_data()
@@ -168,7 +165,6 @@ void TableCommandsTest::emptyLogDoesNothing()
     f.prompts.fileNames << "/nonexistent/should-not-be-asked";
     f.commands->runToolbarCommand(key);
     QVERIFY(f.prompts.asked.isEmpty());
-    QCOMPARE(f.restarts, 0);
     QVERIFY(f.jobs.isEmpty());
     QCOMPARE(f.resets, key == "new" ? 1 : 0);
     QCOMPARE(f.redraws, key == "new" ? 1 : 0);
@@ -179,7 +175,7 @@ void TableCommandsTest::commandEndings_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("fileName"); // "tmp": a file in a fresh folder; empty: cancel
     QTest::addColumn<bool>("printerFails");
-    QTest::addColumn<int>("restarts");
+    QTest::addColumn<int>("started"); // save questions asked and print jobs begun
     QTest::addColumn<QStringList>("messages");
 
     QTest::newRow("new") << "new"
@@ -199,9 +195,9 @@ void TableCommandsTest::commandEndings_data()
     QTest::newRow("key case counts") << "Print"
                                      << "" << false << 0 << QStringList();
     QTest::newRow("graph print") << "graph"
-                                 << "" << false << 0 << QStringList();
+                                 << "" << false << 1 << QStringList();
     QTest::newRow("graph print fails") << "graph"
-                                       << "" << true << 0 << QStringList{"printer error!"};
+                                       << "" << true << 1 << QStringList{"printer error!"};
 }
 
 void TableCommandsTest::commandEndings()
@@ -209,7 +205,7 @@ void TableCommandsTest::commandEndings()
     QFETCH(QString, key);
     QFETCH(QString, fileName);
     QFETCH(bool, printerFails);
-    QFETCH(int, restarts);
+    QFETCH(int, started);
     QFETCH(QStringList, messages);
     Fixture f;
     f.fill(3);
@@ -224,7 +220,7 @@ void TableCommandsTest::commandEndings()
     else
         f.commands->runToolbarCommand(key);
 
-    QCOMPARE(f.restarts, restarts);
+    QCOMPARE(int(f.prompts.texts("save").size() + f.jobs.size()), started);
     QCOMPARE(f.prompts.texts("message"), messages);
     if (!messages.isEmpty()) // the data report's box carries the main caption, the graph's not
         QCOMPARE(f.prompts.asked.last().caption, key == "print" ? kMainCaption : kAppTitle);
@@ -315,7 +311,6 @@ void TableCommandsTest::exportThatCannotBeWritten()
                                         .arg(QDir::toNativeSeparators(path))),
              qPrintable(messages[0]));
     QVERIFY(messages[0].size() > QDir::toNativeSeparators(path).size() + 34); // has a reason
-    QCOMPARE(f.restarts, 1);
     if (how == "full") QCOMPARE(readAll(path), older);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(),
              how == "full" ? 1 : 0); // no temporary left behind
@@ -388,8 +383,7 @@ void TableCommandsTest::progressDialogCancelPartWay()
     QVERIFY(f.canvas.aborted());
     QVERIFY(!f.canvas.ended());
     QVERIFY(f.canvas.pages() < 1389);
-    QVERIFY(f.prompts.asked.isEmpty()); // a cancel is not an error
-    QCOMPARE(f.restarts, 1);
+    QVERIFY(f.prompts.asked.isEmpty());                // a cancel is not an error
     for (QWidget *w : QApplication::topLevelWidgets()) // the dialog is gone with the job
         QVERIFY(!qobject_cast<QProgressDialog *>(w) || !w->isVisible());
 }

@@ -32,18 +32,6 @@ const LabelSpec kLinkLabels[] = {
      false},
 };
 
-// Where ONLINE stands, while a discarded batch is being realigned: readings pause meanwhile.
-const LabelSpec kAligningLabel{"aligningLabel",
-                               664,
-                               12,
-                               129,
-                               25,
-                               "ALIGNING",
-                               {"MS Sans Serif", 12, true},
-                               QColor(255, 170, 0),
-                               Qt::AlignLeft | Qt::AlignVCenter,
-                               false};
-
 QLabel *MakeImage(QWidget *parent, const QString &name, const QRect &geometry,
                   const QPixmap &picture)
 {
@@ -102,7 +90,6 @@ ConnectForm::ConnectForm(DeviceLister serialDevices, QWidget *parent)
 
     m_offlineLabel = MakeLabel(this, kLinkLabels[0]);
     m_onlineLabel = MakeLabel(this, kLinkLabels[1]);
-    m_aligningLabel = MakeLabel(this, kAligningLabel);
 
     m_animation = new QTimer(this);
     m_animation->setObjectName(QStringLiteral("btn_connTimer"));
@@ -158,11 +145,6 @@ bool ConnectForm::connectEnabled() const
     return m_button->isEnabled();
 }
 
-bool ConnectForm::showsAligning() const
-{
-    return !m_aligningLabel->isHidden();
-}
-
 void ConnectForm::requestConnect()
 {
     Q_EMIT connectRequested(m_combo->currentText());
@@ -183,15 +165,8 @@ void ConnectForm::showConnected()
 void ConnectForm::showOnline()
 {
     m_offlineLabel->hide();
-    m_aligningLabel->hide();
     m_onlineLabel->show();
     setIndicators(ConnectArtwork::kIndicatorOnline);
-}
-
-void ConnectForm::showAligning()
-{
-    m_onlineLabel->hide();
-    m_aligningLabel->show();
 }
 
 void ConnectForm::showOffline()
@@ -202,7 +177,6 @@ void ConnectForm::showOffline()
     setIndicators(ConnectArtwork::kIndicatorOffline);
     m_offlineLabel->show();
     m_onlineLabel->hide();
-    m_aligningLabel->hide();
 }
 
 void ConnectForm::showWaiting(bool waiting)

@@ -35,7 +35,6 @@ public:
     int animationFrame() const { return m_connAnimFrame; }
     QTimer *animationTimer() const { return m_animation; }
     bool connectEnabled() const;
-    bool showsAligning() const;
 
     // The connect button was clicked: connectRequested with the chosen port name.
     void requestConnect();
@@ -48,8 +47,6 @@ public:
     void showConnected();
     // The line is aligned: ONLINE and the online indicators.
     void showOnline();
-    // A batch was discarded and the stream is being aligned again: nothing is logged meanwhile.
-    void showAligning();
     // No port: the button enabled and animated, OFFLINE and the offline indicators.
     void showOffline();
     // Whether the bar says that it waits for a vanished meter to come back.
@@ -85,7 +82,6 @@ private:
     std::array<int, kIndicatorCount> m_indicatorPictures{};
     QLabel *m_offlineLabel = nullptr;
     QLabel *m_onlineLabel = nullptr;
-    QLabel *m_aligningLabel = nullptr;
     QLabel *m_waitingLabel = nullptr;
     QLabel *m_journalMark = nullptr;
     QString m_journalProblem;

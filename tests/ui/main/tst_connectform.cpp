@@ -190,18 +190,9 @@ private Q_SLOTS:
         QVERIFY(bar.showsOnline());
         QVERIFY(bar.allIndicators(2));
 
-        bar.form.showAligning();
-        QVERIFY(bar.form.showsAligning());
-        QVERIFY(!bar.form.label("Label1_1")->isVisible());
-        QVERIFY(bar.allIndicators(2));
-        bar.form.showOnline();
-        QVERIFY(!bar.form.showsAligning());
-        QVERIFY(bar.showsOnline());
-
         const int frame = bar.form.animationFrame();
         bar.form.showOffline();
         QVERIFY(bar.showsOffline());
-        QVERIFY(!bar.form.showsAligning());
         QVERIFY(bar.allIndicators(1));
         QVERIFY(bar.form.connectEnabled());
         QVERIFY(bar.form.animationTimer()->isActive());
