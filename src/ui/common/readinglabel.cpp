@@ -53,7 +53,7 @@ void ReadingLabel::forgetCaches()
     m_layouts.clear();
     m_glyphs.clear();
     m_patternPlaces.clear();
-    m_characterGlyphs.clear();
+    m_numberGlyphs = NumberGlyphs();
 }
 
 void ReadingLabel::paintEvent(QPaintEvent *event)
@@ -99,7 +99,7 @@ bool ReadingLabel::paintCached(QPainter &painter)
         m_rawFontDpi = logicalDpiY();
         const QFont painted(font(), this);
         m_rawFont = QRawFont::fromFont(painted);
-        m_tabular = HasTabularNumbers(painted);
+        m_numberGlyphs.setFont(painted, this);
         const qreal size = m_rawFont.pixelSize();
         m_largeGlyphs = m_rawFont.isValid() &&
                         size * size >= kLargestCachedGlyph * kLargestCachedGlyph &&
@@ -145,7 +145,7 @@ QVector<ReadingLabel::PlacedGlyph> ReadingLabel::placedGlyphs()
     const QString shown = text();
     auto known = m_layouts.constFind(shown);
     if (known != m_layouts.constEnd()) return *known;
-    const QString pattern = m_tabular ? NumberPattern(shown) : QString();
+    const QString pattern = m_numberGlyphs.tabular() ? NumberPattern(shown) : QString();
     if (!pattern.isNull()) {
         QVector<PlacedGlyph> placed = placedByPattern(shown, pattern);
         if (!placed.isEmpty()) return placed;
@@ -195,12 +195,12 @@ QVector<ReadingLabel::PlacedGlyph> ReadingLabel::placedGlyphs()
 }
 
 QVector<ReadingLabel::PlacedGlyph> ReadingLabel::placedByPattern(const QString &shown,
-                                                                 const QString &pattern) const
+                                                                 const QString &pattern)
 {
     const auto places = m_patternPlaces.constFind(pattern);
     if (places == m_patternPlaces.constEnd()) return {};
-    const QList<quint32> glyphs = m_characterGlyphs.glyphsOf(shown);
-    if (glyphs.isEmpty()) return {};
+    const QList<quint32> glyphs = m_numberGlyphs.indexesOf(shown);
+    if (glyphs.isEmpty() || !(m_numberGlyphs.rawFont() == m_rawFont)) return {};
     QVector<PlacedGlyph> placed = *places;
     for (qsizetype k = 0; k < shown.size(); ++k)
         placed[k].index = glyphs[k];
@@ -213,10 +213,7 @@ void ReadingLabel::learnPattern(const QString &shown, const QString &pattern,
     QList<quint32> glyphs;
     for (const PlacedGlyph &glyph : placed)
         glyphs.append(glyph.index);
-    if (!m_characterGlyphs.learn(shown, glyphs)) {
-        if (!m_characterGlyphs.usable()) m_patternPlaces.clear();
-        return;
-    }
+    if (!m_numberGlyphs.agrees(shown, glyphs)) return;
     if (m_patternPlaces.size() >= kMostLayouts) m_patternPlaces.clear();
     m_patternPlaces.insert(pattern, placed);
 }

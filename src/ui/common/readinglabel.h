@@ -55,7 +55,7 @@ private:
     bool paintCached(QPainter &painter);
     bool canPaintCached(const QPainter &painter) const;
     QVector<PlacedGlyph> placedGlyphs();
-    QVector<PlacedGlyph> placedByPattern(const QString &shown, const QString &pattern) const;
+    QVector<PlacedGlyph> placedByPattern(const QString &shown, const QString &pattern);
     void learnPattern(const QString &shown, const QString &pattern,
                       const QVector<PlacedGlyph> &placed);
     GlyphPicture glyphPicture(const PlacedGlyph &glyph, const QColor &colour);
@@ -68,9 +68,8 @@ private:
     QHash<QString, QVector<PlacedGlyph>> m_layouts;
     // A number puts its glyphs where any number of its pattern puts them (digits all equally
     // wide, nothing kerned): places learnt per pattern, glyphs per character.
-    bool m_tabular = false;
     QHash<QString, QVector<PlacedGlyph>> m_patternPlaces;
-    CharacterGlyphs m_characterGlyphs;
+    NumberGlyphs m_numberGlyphs;
     QHash<GlyphKey, GlyphPicture> m_glyphs;
     int m_layoutWidth = -1;
     int m_cachedPaints = 0;

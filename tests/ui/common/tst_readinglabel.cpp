@@ -123,7 +123,7 @@ private Q_SLOTS:
     void paintsAsQLabelDoesOnScreen();
     void leavesToQLabelWhatItCannotCopy_data();
     void leavesToQLabelWhatItCannotCopy();
-    void characterGlyphsStopWhereTheFontShapes();
+    void numberGlyphsStopWhereTheFontShapes();
 };
 
 void TestReadingLabel::paintsAsQLabelDoes_data()
@@ -234,22 +234,26 @@ void TestReadingLabel::leavesToQLabelWhatItCannotCopy()
     QVERIFY(shifted == shiftedPlain);
 }
 
-// Numbers are put together from the glyphs their characters were laid out as, until a character
-// shows up as another glyph: then the font shapes, and nothing is put together.
-void TestReadingLabel::characterGlyphsStopWhereTheFontShapes()
+// A number's glyphs are its characters' own, learnt once each, until a whole layout shows a
+// character as another glyph: then the font shapes, and nothing is put together any more.
+void TestReadingLabel::numberGlyphsStopWhereTheFontShapes()
 {
-    CharacterGlyphs glyphs;
-    QVERIFY(glyphs.learn(QStringLiteral("12"), {5, 6}));
-    QCOMPARE(glyphs.glyphsOf(QStringLiteral("211")), (QList<quint32>{6, 5, 5}));
-    QVERIFY(glyphs.glyphsOf(QStringLiteral("13")).isEmpty()); // 3 not seen yet
-    QVERIFY(!glyphs.learn(QStringLiteral("1"), {5, 7}));      // not one glyph each
-    QVERIFY(glyphs.usable());
-    QVERIFY(!glyphs.learn(QStringLiteral("21"), {6, 9}));
-    QVERIFY(!glyphs.usable());
-    QVERIFY(glyphs.glyphsOf(QStringLiteral("12")).isEmpty());
-    glyphs.clear(); // another font
-    QVERIFY(glyphs.learn(QStringLiteral("21"), {6, 9}));
-    QCOMPARE(glyphs.glyphsOf(QStringLiteral("1")), (QList<quint32>{9}));
+    NumberGlyphs glyphs;
+    glyphs.setFont(MakeFont({"Arial", 72}));
+    QVERIFY(glyphs.tabular());
+    const QList<quint32> twelve = glyphs.indexesOf(QStringLiteral("12"));
+    QCOMPARE(twelve.size(), 2);
+    QVERIFY(twelve[0] != twelve[1]);
+    QCOMPARE(glyphs.indexesOf(QStringLiteral("211")),
+             (QList<quint32>{twelve[1], twelve[0], twelve[0]}));
+    QVERIFY(glyphs.agrees(QStringLiteral("12"), twelve));
+    QVERIFY(!glyphs.agrees(QStringLiteral("12"), {twelve[0]})); // not one glyph each
+    QVERIFY(glyphs.glyphOf(u'1'));
+    QVERIFY(!glyphs.agrees(QStringLiteral("21"), {twelve[1], twelve[1] + 1}));
+    QVERIFY(!glyphs.glyphOf(u'1'));
+    QVERIFY(glyphs.indexesOf(QStringLiteral("12")).isEmpty());
+    glyphs.setFont(MakeFont({"Arial", 48})); // another font starts afresh
+    QCOMPARE(glyphs.indexesOf(QStringLiteral("1")).size(), 1);
 }
 
 QTEST_MAIN(TestReadingLabel)
