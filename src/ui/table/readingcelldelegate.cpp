@@ -1,58 +1,9 @@
 #include "readingcelldelegate.h"
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QGlyphRun>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QtMath>
-
-#include <cmath>
-#include <optional>
-
-namespace {
-
-// The colour a cell's pixels start from: its own fill, or the view's background under it. Null
-// when that is not one opaque colour, or not known.
-std::optional<QRgb> CellGround(const QStyleOptionViewItem &option, bool selected,
-                               const QVariant &background)
-{
-    // Alternate rows get their background from the style, under the cell.
-    if (option.features & QStyleOptionViewItem::Alternate) return std::nullopt;
-    QBrush brush;
-    if (selected) {
-        brush = option.palette.brush(QPalette::Highlight);
-    } else if (background.canConvert<QBrush>()) {
-        brush = qvariant_cast<QBrush>(background);
-    } else {
-        const auto *view = qobject_cast<const QAbstractScrollArea *>(option.widget);
-        const QWidget *viewport = view ? view->viewport() : nullptr;
-        if (!viewport || !viewport->autoFillBackground()) return std::nullopt;
-        brush = viewport->palette().brush(viewport->backgroundRole());
-    }
-    if (brush.style() != Qt::SolidPattern || !brush.isOpaque()) return std::nullopt;
-    return brush.color().rgb();
-}
-
-// Where a picture of the cell can stand in for painting it: whole pixels of an image of a
-// format the picture is made in, with nothing that would draw it other than copied.
-std::optional<QImage::Format> PictureFormat(const QPainter *painter)
-{
-    const QTransform &at = painter->deviceTransform();
-    if (at.type() > QTransform::TxTranslate || at.dx() != std::trunc(at.dx()) ||
-        at.dy() != std::trunc(at.dy()) || painter->opacity() != 1.0 ||
-        painter->compositionMode() != QPainter::CompositionMode_SourceOver)
-        return std::nullopt;
-    const QPaintEngine *engine = painter->paintEngine();
-    const auto *image = engine ? dynamic_cast<const QImage *>(engine->paintDevice()) : nullptr;
-    if (!image || image->devicePixelRatio() != 1.0) return std::nullopt;
-    if (image->format() != QImage::Format_RGB32 &&
-        image->format() != QImage::Format_ARGB32_Premultiplied)
-        return std::nullopt;
-    return image->format();
-}
-
-} // namespace
 
 void ReadingCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                 const QModelIndex &index) const
@@ -60,51 +11,6 @@ void ReadingCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const bool selected = option.state & QStyle::State_Selected;
     const QVariant background = index.data(Qt::BackgroundRole);
     const QString text = index.data(Qt::DisplayRole).toString();
-    // A new row mostly repeats the row below it in some columns (function, unit, the time
-    // within a second): a cell like the one painted last in its column is copied from a
-    // picture of it, made the second time it comes.
-    const std::optional<QRgb> ground =
-        text.isEmpty() ? std::nullopt : CellGround(option, selected, background);
-    const std::optional<QImage::Format> format =
-        ground ? PictureFormat(painter) : std::optional<QImage::Format>();
-    if (!format || index.column() < 0) {
-        paintCell(painter, option, selected, background, text);
-        return;
-    }
-    if (m_pictures.size() <= index.column()) m_pictures.resize(index.column() + 1);
-    CellPicture &last = m_pictures[index.column()];
-    const QRgb pen =
-        option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text).rgba();
-    const bool same = last.text == text && last.size == option.rect.size() &&
-                      last.ground == *ground && last.pen == pen && last.format == *format &&
-                      last.hints == painter->renderHints() && last.font == option.font;
-    if (!same) {
-        last = CellPicture{text,    option.rect.size(),     *ground,     pen,
-                           *format, painter->renderHints(), option.font, QImage()};
-        paintCell(painter, option, selected, background, text);
-        return;
-    }
-    if (last.image.isNull()) {
-        QImage image(option.rect.size(), *format);
-        image.fill(QColor::fromRgb(*ground));
-        QPainter picture(&image);
-        // The very hints of the painter the picture stands in for, those it lacks turned off.
-        picture.setRenderHints(~painter->renderHints(), false);
-        picture.setRenderHints(painter->renderHints());
-        QStyleOptionViewItem atOrigin = option;
-        atOrigin.rect.moveTo(0, 0);
-        paintCell(&picture, atOrigin, selected, background, text);
-        picture.end();
-        last.image = image;
-    }
-    painter->drawImage(option.rect.topLeft(), last.image);
-    ++m_picturesCopied;
-}
-
-void ReadingCellDelegate::paintCell(QPainter *painter, const QStyleOptionViewItem &option,
-                                    bool selected, const QVariant &background,
-                                    const QString &text) const
-{
     if (selected)
         painter->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
     else if (background.canConvert<QBrush>())
