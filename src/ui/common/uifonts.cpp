@@ -11,7 +11,9 @@ void InstallFontSubstitutions()
 
 QFont MakeFont(const FontSpec &style)
 {
-    QFont font(QString::fromLatin1(style.family));
+    // Asked for by the name the font database holds: a name it lacks is first looked up in
+    // vain, with a fallback list worked out for it, for every face before the substitute.
+    QFont font(QFont::substitute(QString::fromLatin1(style.family)));
     font.setPointSizeF(style.points);
     font.setBold(style.bold);
     font.setStyleStrategy(QFont::PreferAntialias);

@@ -14,4 +14,5 @@ struct FontSpec
     bool bold = false;
 };
 
+// The face under the name of the font that stands in for it (after the substitutions above).
 QFont MakeFont(const FontSpec &style);

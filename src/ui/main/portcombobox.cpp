@@ -6,7 +6,6 @@ PortComboBox::PortComboBox(const QStringList &fixedNames, DeviceSource source, Q
     : QComboBox(parent), m_source(std::move(source)), m_fixedCount(int(fixedNames.size()))
 {
     addEntries(fixedNames);
-    if (m_source) addEntries(m_source());
     // A by-id device name is far wider than the box; the tooltip shows all of it.
     connect(this, &QComboBox::currentTextChanged, this, &QWidget::setToolTip);
     setToolTip(currentText());
@@ -27,6 +26,7 @@ void PortComboBox::setDeviceSource(DeviceSource source)
 
 void PortComboBox::refreshDevices()
 {
+    m_devicesRead = true;
     const QStringList devices = m_source ? m_source() : QStringList();
     QStringList present;
     for (int i = m_fixedCount; i < count(); ++i)
@@ -42,6 +42,15 @@ void PortComboBox::refreshDevices()
     addEntries(devices);
     setCurrentIndex(chosen.isEmpty() ? -1 : findText(chosen, Qt::MatchExactly));
     if (isEditable()) setEditText(text);
+}
+
+void PortComboBox::paintEvent(QPaintEvent *event)
+{
+    QComboBox::paintEvent(event);
+    // Reading the devices takes a good part of the window's first frame: they follow it.
+    if (m_devicesRead) return;
+    m_devicesRead = true;
+    QMetaObject::invokeMethod(this, &PortComboBox::refreshDevices, Qt::QueuedConnection);
 }
 
 void PortComboBox::showPopup()

@@ -1,6 +1,6 @@
-// The connection bar's port list: fixed names first, then the serial devices present at the
-// moment the list opens, so a meter plugged in after the start can be chosen. The box and each
-// entry show their full name as a tooltip.
+// The connection bar's port list: fixed names first, then the serial devices present, read
+// right after the box is first painted and again whenever the list opens, so a meter plugged
+// in after the start can be chosen. The box and each entry show their full name as a tooltip.
 #pragma once
 
 #include <functional>
@@ -25,9 +25,13 @@ public:
 
     void showPopup() override;
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void addEntries(const QStringList &names);
 
     DeviceSource m_source;
     int m_fixedCount = 0;
+    bool m_devicesRead = false;
 };

@@ -151,7 +151,7 @@ private Q_SLOTS:
         QVERIFY(bar.form.animationTimer()->isActive());
         QCOMPARE(bar.form.animationTimer()->interval(), 500);
         QCOMPARE(bar.form.animationTimer()->objectName(), QStringLiteral("btn_connTimer"));
-        QCOMPARE(combo->itemText(16), QStringLiteral("/dev/ttyUSB0")); // the platform's devices
+        QTRY_COMPARE(combo->itemText(16), QStringLiteral("/dev/ttyUSB0")); // the platform's devices
     }
 
     // The button cycles 3, 4, 2, 3 from the load, and what it shows is the face's lettering.
@@ -235,7 +235,7 @@ private Q_SLOTS:
         Bar bar;
         auto *combo = qobject_cast<PortComboBox *>(bar.form.portBox());
         QVERIFY(combo);
-        QCOMPARE(combo->count(), 17);
+        QTRY_COMPARE(combo->count(), 17);
         combo->setDeviceSource([&devices] { return devices; });
         combo->showPopup();
         combo->hidePopup();

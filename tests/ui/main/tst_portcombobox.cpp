@@ -39,6 +39,7 @@ private Q_SLOTS:
     {
         QStringList devices{kById};
         PortComboBox combo({"COM1", "COM2"}, [&devices] { return devices; });
+        combo.refreshDevices();
         QCOMPARE(EntryToolTips(combo), EntryTexts(combo));
         QCOMPARE(combo.itemData(2, Qt::ToolTipRole).toString(), kById);
 
@@ -49,6 +50,25 @@ private Q_SLOTS:
         QCOMPARE(EntryToolTips(combo), EntryTexts(combo));
     }
 
+    // Reading the devices is no part of building the window: they join the list right after
+    // the box is first on the screen, once.
+    void devicesFollowTheFirstPaint()
+    {
+        int reads = 0;
+        PortComboBox combo({"COM1"}, [&reads] {
+            ++reads;
+            return QStringList{kById};
+        });
+        QCOMPARE(reads, 0);
+        QCOMPARE(combo.count(), 1);
+        combo.show();
+        QTRY_COMPARE(combo.count(), 2);
+        QCOMPARE(combo.itemText(1), kById);
+        combo.repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(reads, 1);
+    }
+
     void boxFollowsItsText()
     {
         ConnectForm bar([] { return QStringList{kById}; });
@@ -57,6 +77,7 @@ private Q_SLOTS:
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         QCOMPARE(combo->toolTip(), QStringLiteral("COM1"));
+        QTRY_VERIFY(combo->findText(kById) >= 0);
 
         combo->setCurrentIndex(combo->findText(kById));
         QCOMPARE(combo->toolTip(), kById);
