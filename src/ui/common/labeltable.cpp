@@ -4,6 +4,30 @@
 
 #include "core/chartmath.h"
 
+#include <QEvent>
+
+namespace {
+
+// Sizes a hidden label to its text when it is first shown: measuring a text loads its face,
+// and a face that only hidden labels use has no business holding up the window's first frame.
+class FitWhenShown : public QObject
+{
+public:
+    explicit FitWhenShown(QLabel *label) : QObject(label) { label->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            static_cast<QLabel *>(watched)->adjustSize();
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 QLabel *MakeLabel(QWidget *parent, const LabelSpec &entry)
 {
     QLabel *label = entry.bigReading ? new ReadingLabel(parent) : new QLabel(parent);
@@ -28,7 +52,8 @@ QLabel *MakeLabel(QWidget *parent, const LabelSpec &entry)
     }
     label->setGeometry(entry.left, entry.top, entry.width, entry.height);
     label->setText(QString::fromUtf8(entry.text));
-    if (entry.fitsText) label->adjustSize();
+    if (entry.fitsText && entry.visible) label->adjustSize();
+    if (entry.fitsText && !entry.visible) new FitWhenShown(label);
     label->setVisible(entry.visible);
     return label;
 }

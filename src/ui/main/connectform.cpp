@@ -51,8 +51,6 @@ ConnectForm::ConnectForm(DeviceLister serialDevices, QWidget *parent)
 {
     setObjectName(QStringLiteral("ConnectForm"));
     setGeometry(0, 0, 938, 40);
-    for (int face = 1; face <= 4; ++face)
-        m_faces[face] = ConnectArtwork::ConnectButtonFace(face);
     for (int picture = 1; picture <= 2; ++picture)
         m_pictures[picture] = ConnectArtwork::IndicatorPicture(picture);
 
@@ -228,7 +226,10 @@ void ConnectForm::animationTick()
 void ConnectForm::showFace(int face)
 {
     m_face = face;
-    m_button->setPicture(m_faces.at(face));
+    // Each face is drawn when it is first shown: the first frame needs only one.
+    QPixmap &picture = m_faces.at(face);
+    if (picture.isNull()) picture = ConnectArtwork::ConnectButtonFace(face);
+    m_button->setPicture(picture);
 }
 
 void ConnectForm::setIndicators(int picture)

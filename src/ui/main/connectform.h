@@ -76,7 +76,7 @@ private:
     DeviceLister m_serialDevices;
     QComboBox *m_combo = nullptr;
     PictureButton *m_button = nullptr;
-    std::array<QPixmap, 5> m_faces{};    // by face number 1..4
+    std::array<QPixmap, 5> m_faces{};    // by face number 1..4, drawn when first shown
     std::array<QPixmap, 3> m_pictures{}; // by indicator picture 1..2
     std::array<QLabel *, kIndicatorCount> m_indicators{};
     std::array<int, kIndicatorCount> m_indicatorPictures{};

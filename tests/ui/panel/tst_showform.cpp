@@ -75,6 +75,7 @@ private Q_SLOTS:
     void barScaleStaysHidden();
     void onlinePresentation();
     void offlinePresentationLeavesTheRest();
+    void shownLabelsFitTheirCaptions();
     void colonBlinks();
     void resetClearsExtremesOnly();
     void eepromAsksOncePerClick();
@@ -367,6 +368,23 @@ void TestShowForm::onlinePresentation()
     // Not the watchdog's business: the second unit and the indicators follow each frame.
     for (const char *name : {"Label26", "Label19", "Label20", "Label23", "Label24", "Label22"})
         QVERIFY2(find(QString::fromLatin1(name))->isHidden(), name);
+}
+
+// Labels that take the size of their caption have it when they are seen, those hidden at the
+// start (sized only once shown) as well as the others.
+void TestShowForm::shownLabelsFitTheirCaptions()
+{
+    showForm();
+    m_form->setOnlinePresentation();
+    const char *names[] = {"Label19", "Label20", "Label23", "Label24", "Label22", "Label17",
+                           "Label16", "Label18", "Label21", "Label10", "Label11"};
+    for (const char *name : names)
+        find(QString::fromLatin1(name))->show();
+    for (const char *name : names) {
+        QWidget *label = find(QString::fromLatin1(name));
+        QCOMPARE(label->size(), label->sizeHint());
+        QVERIFY2(label->width() > 0, name);
+    }
 }
 
 void TestShowForm::offlinePresentationLeavesTheRest()
