@@ -13,7 +13,9 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -119,9 +121,14 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
     if (const std::optional<int> exitCode = AnswerWithoutDisplay(argc, argv)) return *exitCode;
 
+    // The font configuration is read before the first text can be drawn, and reading it is the
+    // longest single step of the start; it needs nothing from Qt, so it is read while the
+    // window system connection is being made, which is mostly waiting.
+    std::thread fontConfiguration([] { FcInit(); });
     ChooseEventDispatcher();
     ChooseScreenTransport();
     QApplication qapp(argc, argv);
+    fontConfiguration.join();
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("vantrel"));
     QCommandLineParser parser;
