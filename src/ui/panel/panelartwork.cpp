@@ -20,8 +20,8 @@ void FillBand(QPainter &painter, int first, int last)
     const int rows = last - first + 1;
     for (int row = first; row <= last; ++row) {
         const double t = rows > 1 ? double(row - first) / (rows - 1) : 0.0;
-        painter.setPen(Blend(kPanelBandLight, kPanelBandDark, t));
-        painter.drawLine(0, row, kPanelWidth - 1, row);
+        // A one-pixel fill, not a line: a pen set row by row cost more than the image itself.
+        painter.fillRect(0, row, kPanelWidth, 1, Blend(kPanelBandLight, kPanelBandDark, t));
     }
 }
 
