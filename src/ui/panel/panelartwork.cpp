@@ -33,10 +33,8 @@ void HLine(QPainter &painter, int row, const QColor &color, int lastColumn = kPa
 
 } // namespace
 
-QImage PanelBackground()
+void PaintPanelBackground(QPainter &painter)
 {
-    QImage image(kPanelWidth, kPanelHeight, QImage::Format_RGB32);
-    QPainter painter(&image);
 
     FillBand(painter, 0, 22);
     HLine(painter, 3, kPanelLine);
@@ -63,6 +61,13 @@ QImage PanelBackground()
     painter.drawLine(498, 0, 498, kPanelHeight - 1);
     painter.setPen(kPanelBandLight);
     painter.drawLine(499, 0, 499, kPanelHeight - 1);
+}
+
+QImage PanelBackground()
+{
+    QImage image(kPanelWidth, kPanelHeight, QImage::Format_RGB32);
+    QPainter painter(&image);
+    PaintPanelBackground(painter);
     return image;
 }
 

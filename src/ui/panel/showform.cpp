@@ -159,7 +159,7 @@ QLabel *MakePictureLabel(QWidget *parent, const QString &name, const QRect &geom
 
 ShowForm::ShowForm(SharedState &state, QWidget *parent)
     : QWidget(parent), m_state(state), m_trend(state, StripScaleRule(), this),
-      m_background(PanelBackground())
+      m_background(*this, PaintPanelBackground)
 {
     setObjectName(QStringLiteral("ShowForm"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -338,7 +338,7 @@ QWidget *ShowForm::Picture1() const
 void ShowForm::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, m_background);
+    m_background.paint(painter);
 }
 
 void ShowForm::setElementVisible(const char *name, bool visible)

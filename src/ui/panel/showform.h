@@ -9,6 +9,7 @@
 
 #include "core/fullscale.h"
 #include "core/pagecommands.h"
+#include "ui/common/backgroundpicture.h"
 #include "ui/common/trendcontrols.h"
 
 #include <array>
@@ -35,6 +36,8 @@ public:
     TrendControls &trend() { return m_trend; }
     QWidget *Picture1() const;
     QTimer *colonTimer() const { return m_colonTimer; }
+    // Whether the background is copied from its picture yet (made after the first paint).
+    bool backgroundIsPicture() const { return m_background.isPicture(); }
 
     // What the link switches when the meter comes online or the port is closed.
     void setOnlinePresentation();
@@ -91,7 +94,7 @@ private:
     // the focus reports a choice, a chart tracking the pointer hides its readout).
     TrendControls m_trend;
     DisplayLabels m_display;
-    QImage m_background;
+    BackgroundPicture m_background;
     ChartView *m_chart = nullptr;
     QLineEdit *m_textMin = nullptr;
     QLineEdit *m_textMax = nullptr;

@@ -66,13 +66,14 @@ constexpr int kCellSpare = 2; // pixels beyond what a text needs, against roundi
 
 } // namespace
 
-DataForm::DataForm(const Clock &clock, QWidget *parent) : QWidget(parent), m_clock(clock)
+DataForm::DataForm(const Clock &clock, QWidget *parent)
+    : QWidget(parent), m_clock(clock),
+      m_background(*this, [this](QPainter &painter) { PaintTableBackground(painter, size()); })
 {
     setObjectName(QStringLiteral("DataForm"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(kWidth, kHeight);
     move(kLeft, kTop);
-    m_background = TableBackground(size());
 
     buildLabels();
     buildToolbar();
@@ -279,5 +280,5 @@ void DataForm::clockTick()
 void DataForm::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_background);
+    m_background.paint(painter);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/receivecycle.h"
+#include "ui/common/backgroundpicture.h"
 
 #include <QList>
 #include <QPixmap>
@@ -69,7 +70,7 @@ private:
     void fitColumns();
 
     const Clock &m_clock;
-    QPixmap m_background;
+    BackgroundPicture m_background;
     ReadingTableModel *m_model = nullptr;
     ReadingTableView *m_grid = nullptr;
     QLabel *m_countLabel = nullptr;

@@ -80,17 +80,15 @@ void DrawPrinter(QPainter &p)
 
 } // namespace
 
-QPixmap TableBackground(const QSize &size)
+void PaintTableBackground(QPainter &p, const QSize &size)
 {
-    QPixmap pixmap(size);
     const int w = size.width();
     const int h = size.height();
-    QPainter p(&pixmap);
 
     QLinearGradient body(0, 0, 0, h);
     body.setColorAt(0.0, kBandLight);
     body.setColorAt(1.0, kBandDark);
-    p.fillRect(pixmap.rect(), body);
+    p.fillRect(QRect(QPoint(), size), body);
 
     // Title band along the top edge.
     QLinearGradient band(0, 0, w, 0);
@@ -116,7 +114,6 @@ QPixmap TableBackground(const QSize &size)
 
     p.setPen(kLine);
     p.drawRect(0, 0, w - 1, h - 1);
-    return pixmap;
 }
 
 QPixmap ToolbarIcon(int index)

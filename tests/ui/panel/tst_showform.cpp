@@ -332,8 +332,12 @@ void TestShowForm::background()
 {
     QFETCH(QPoint, at);
     QFETCH(QColor, colour);
-    const QImage image = m_form->grab().toImage();
-    QCOMPARE(image.pixelColor(at), colour);
+    // The first paint draws the artwork; the picture made after it gives the same pixels.
+    QVERIFY(!m_form->backgroundIsPicture());
+    const QImage drawn = m_form->grab().toImage();
+    QCOMPARE(drawn.pixelColor(at), colour);
+    QTRY_VERIFY(m_form->backgroundIsPicture());
+    QCOMPARE(m_form->grab().toImage(), drawn);
 }
 
 void TestShowForm::barScaleStaysHidden()
