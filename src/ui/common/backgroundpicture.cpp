@@ -20,7 +20,8 @@ void BackgroundPicture::paint(QPainter &painter)
     if (m_pictureAsked) return;
     m_pictureAsked = true;
     // After this frame has reached the screen; dropped with the panel.
-    QMetaObject::invokeMethod(&m_panel, [this] { makePicture(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_panel, [this] { makePicture(); }, Qt::QueuedConnection);
 }
 
 void BackgroundPicture::makePicture()
