@@ -1,5 +1,7 @@
 #include "journalfiles.h"
 
+#include "linescan.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -324,66 +326,28 @@ bool StillNamedAt(int dirFd, const QString &name, int fd)
 
 LeftOver ReadLeftOver(int fd)
 {
-    // First pass: every line checked where it lies in a fixed buffer; only where the last
-    // kMaxLeftOver whole readings start is kept.
-    struct Place
-    {
-        qint64 offset;
-        qsizetype length;
-    };
-    std::vector<Place> ring(kMaxLeftOver);
+    // First pass: every line checked where it lies; only where the last kMaxLeftOver whole
+    // readings start is kept. A line cut short by a crash, or longer than any reading, is none.
+    std::vector<LineScan::Place> ring(kMaxLeftOver);
     qint64 found = 0;
-    constexpr qsizetype kChunk = qsizetype(1) << 20;
-    std::vector<char> buffer(std::size_t(kChunk + kMaxLine));
-    qint64 base = 0;       // file offset of buffer[0]
-    qsizetype have = 0;    // bytes in the buffer
-    bool skipping = false; // in the rest of an overlong line
-    for (;;) {
-        const ssize_t n = ::pread(fd, buffer.data() + have, std::size_t(kChunk), base + have);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break; // the end, or unreadable from here on: what was found stands
-        have += n;
-        qsizetype start = 0;
-        for (;;) {
-            const void *end = std::memchr(buffer.data() + start, '\n', std::size_t(have - start));
-            if (!end) break;
-            const qsizetype stop = static_cast<const char *>(end) - buffer.data();
-            if (!skipping && stop - start <= kMaxLine &&
-                IsRecordLine(QByteArrayView(buffer.data() + start, stop - start))) {
-                ring[std::size_t(found % kMaxLeftOver)] = {base + start, stop - start};
-                ++found;
-            }
-            skipping = false;
-            start = stop + 1;
-        }
-        qsizetype rest = have - start;
-        if (rest > kMaxLine) {
-            skipping = true; // no reading is that long: drop it rather than gather it
-            start = have;
-            rest = 0;
-        }
-        std::memmove(buffer.data(), buffer.data() + start, std::size_t(rest));
-        base += start;
-        have = rest;
-    }
+    LineScan::ForEachLine(
+        fd, 0, kMaxLine,
+        [&](QByteArrayView line, LineScan::Shape shape, const LineScan::Place &place) {
+            if (shape == LineScan::Shape::Whole && IsRecordLine(line))
+                ring[std::size_t(found++ % kMaxLeftOver)] = place;
+            return true;
+        });
 
     // Second pass: the kept readings, each read again by its place.
     LeftOver out;
     out.found = found;
     const qint64 count = qMin<qint64>(found, kMaxLeftOver);
     out.records.reserve(count);
+    QByteArray line;
     for (qint64 i = found - count; i < found; ++i) {
-        const Place &place = ring[std::size_t(i % kMaxLeftOver)];
-        qsizetype done = 0;
-        while (done < place.length) {
-            const ssize_t n = ::pread(fd, buffer.data() + done, std::size_t(place.length - done),
-                                      place.offset + done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += n;
-        }
         DataRecord record;
-        if (done == place.length && ParseLine(QByteArrayView(buffer.data(), done), &record))
+        if (LineScan::ReadPlace(fd, ring[std::size_t(i % kMaxLeftOver)], line) &&
+            ParseLine(line, &record))
             out.records.append(std::move(record));
     }
 

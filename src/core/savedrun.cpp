@@ -1,0 +1,316 @@
+#include "savedrun.h"
+
+#include "linescan.h"
+#include "meterframe.h"
+#include "textreport.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A reading's line is far shorter; a longer one is no reading.
+constexpr qsizetype kMaxLine = 4096;
+const QStringList kCsvHeadings = {QStringLiteral("NO."), QStringLiteral("FUNC"),
+                                  QStringLiteral("DATA"), QStringLiteral("UNIT"),
+                                  QStringLiteral("TIME")};
+
+QByteArrayView WithoutCr(QByteArrayView line)
+{
+    return line.endsWith('\r') ? line.chopped(1) : line;
+}
+
+QList<QByteArrayView> TabItems(QByteArrayView line)
+{
+    QList<QByteArrayView> items;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype tab = line.indexOf('\t', start);
+        if (tab < 0) break;
+        items.append(line.sliced(start, tab - start));
+        start = tab + 1;
+    }
+    items.append(line.sliced(start));
+    return items;
+}
+
+// The texts the receive cycle can have put into a record.
+bool IsTypeText(const QString &text)
+{
+    for (int code = 0; code <= 7; ++code)
+        if (text == TypeTextForCode(code)) return true;
+    return false;
+}
+
+bool IsUnitText(const QString &text)
+{
+    if (text == kInitialUnitText) return true;
+    for (int code = 1; code <= 3; ++code)
+        if (text == UnitSignForCode(code)) return true;
+    return false;
+}
+
+// "####.0" as the display writes it: an optional minus, the whole digits (none for 0), one
+// decimal mark of the locale of the day, one decimal. The number in whole tenths.
+std::optional<qint64> TenthsFromText(QStringView text)
+{
+    qsizetype i = 0;
+    const bool negative = text.startsWith(u'-');
+    if (negative) ++i;
+    qint64 whole = 0;
+    qsizetype digits = 0;
+    for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i, ++digits)
+        whole = whole * 10 + (text[i].unicode() - '0');
+    if (digits > 9 || text.size() - i != 2) return std::nullopt;
+    const QChar mark = text[i];
+    const QChar decimal = text[i + 1];
+    if (mark.isDigit() || mark == u'-' || mark == u'/' || mark.isSpace()) return std::nullopt;
+    if (!(decimal >= u'0' && decimal <= u'9')) return std::nullopt;
+    const qint64 tenths = whole * 10 + (decimal.unicode() - '0');
+    // The display writes no "-.0".
+    if (negative && tenths == 0) return std::nullopt;
+    return negative ? -tenths : tenths;
+}
+
+std::optional<DataRecord> RecordFromItems(const QList<QByteArrayView> &items)
+{
+    if (items.size() != 5) return std::nullopt;
+    for (const QByteArrayView item : items)
+        if (!item.isValidUtf8()) return std::nullopt;
+    bool ok = false;
+    const int no = items[0].toInt(&ok);
+    if (!ok || no < 1) return std::nullopt;
+    DataRecord record;
+    record.No = no;
+    record.FuncText = QString::fromUtf8(items[1]);
+    record.DataText = QString::fromUtf8(items[2]);
+    record.UnitText = QString::fromUtf8(items[3]);
+    record.TimeText = QString::fromUtf8(items[4]);
+    const std::optional<double> value = ValueFromDataText(record.DataText);
+    // The time is "date\time" in the locale's forms, which the file does not name.
+    if (!value || !IsTypeText(record.FuncText) || !IsUnitText(record.UnitText) ||
+        !record.TimeText.contains(u'\\'))
+        return std::nullopt;
+    record.Value = *value;
+    return record;
+}
+
+// One CSV line's fields (RFC 4180; a field holds no line break here); none when a quote is
+// out of place.
+std::optional<QList<QByteArray>> CsvFields(QByteArrayView line)
+{
+    QList<QByteArray> fields;
+    qsizetype i = 0;
+    for (;;) {
+        QByteArray field;
+        if (i < line.size() && line[i] == '"') {
+            ++i;
+            for (;;) {
+                if (i >= line.size()) return std::nullopt; // the closing quote is missing
+                if (line[i] == '"') {
+                    if (i + 1 < line.size() && line[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += line[i++];
+            }
+            if (i < line.size() && line[i] != ',') return std::nullopt;
+        } else {
+            const qsizetype comma = line.indexOf(',', i);
+            const qsizetype end = comma < 0 ? line.size() : comma;
+            field = line.sliced(i, end - i).toByteArray();
+            if (field.contains('"')) return std::nullopt;
+            i = end;
+        }
+        fields.append(std::move(field));
+        if (i >= line.size()) return fields;
+        ++i; // the comma
+    }
+}
+
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+void TakeIntoLog(SharedState &state, const QList<DataRecord> &records)
+{
+    state.clearLog();
+    const qsizetype count = qMin<qsizetype>(records.size(), MaxLogSize);
+    if (state.DataRecords.size() < std::size_t(count)) state.DataRecords.resize(std::size_t(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        DataRecord &slot = state.DataRecords[std::size_t(i)];
+        slot = records.at(i);
+        slot.No = std::int32_t(i + 1);
+    }
+    state.DataCount = std::int32_t(count);
+    state.Browsing = false;
+    FollowNewestPage(state);
+}
+
+TableRow TableRowFor(const DataRecord &record)
+{
+    return {QString::number(record.No), record.FuncText, record.DataText,
+            record.UnitText == kInitialUnitText ? QString() : record.UnitText, record.TimeText};
+}
+
+std::optional<double> ValueFromDataText(QStringView dataText)
+{
+    const qsizetype slash = dataText.indexOf(u'/');
+    if (slash < 0) return std::nullopt;
+    const QStringView main = dataText.first(slash);
+    const QStringView second = dataText.sliced(slash + 1);
+    const auto isReading = [](QStringView text) {
+        return text == u"OL" || TenthsFromText(text).has_value();
+    };
+    if (!isReading(main) || !isReading(second)) return std::nullopt;
+    if (main == u"OL") return 0.0;
+    // Whole tenths divided once, as the meter's raw value was: the same double the live
+    // reading held.
+    return double(*TenthsFromText(main)) / 10.0;
+}
+
+std::optional<DataRecord> RecordFromReportLine(QByteArrayView line)
+{
+    return RecordFromItems(TabItems(WithoutCr(line)));
+}
+
+std::optional<DataRecord> RecordFromCsvLine(QByteArrayView line)
+{
+    const std::optional<QList<QByteArray>> fields = CsvFields(WithoutCr(line));
+    if (!fields) return std::nullopt;
+    QList<QByteArrayView> items;
+    for (const QByteArray &field : *fields)
+        items.append(field);
+    return RecordFromItems(items);
+}
+
+SavedRun ReadSavedRun(const QString &path)
+{
+    // Not blocking: a named pipe must not hold the program up; it is refused below.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        SavedRun out;
+        out.refusal = SystemReason(errno);
+        return out;
+    }
+    SavedRun out = ReadSavedRun(fd);
+    ::close(fd);
+    return out;
+}
+
+SavedRun ReadSavedRun(int fd)
+{
+    SavedRun out;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0) {
+        out.refusal = SystemReason(errno);
+        return out;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        out.refusal = QStringLiteral("It is a folder.");
+        return out;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        out.refusal = QStringLiteral("It is not a regular file.");
+        return out;
+    }
+    if (st.st_size == 0) {
+        out.refusal = QStringLiteral("It is empty.");
+        return out;
+    }
+
+    // The last readings in a ring: only a log's worth is ever held.
+    std::vector<DataRecord> ring;
+    qint64 lineNo = 0;
+    qint64 badLine = 0;
+    LineScan::ForEachLine(fd, 0, kMaxLine, [&](QByteArrayView line, LineScan::Shape shape,
+                                               const LineScan::Place &) {
+        ++lineNo;
+        if (shape == LineScan::Shape::TooLong) {
+            badLine = lineNo;
+            return false;
+        }
+        if (lineNo == 1) {
+            if (line.startsWith("\xEF\xBB\xBF")) line = line.sliced(3); // a spreadsheet's mark
+            const QList<QByteArrayView> items = TabItems(WithoutCr(line));
+            const std::optional<QList<QByteArray>> headings = CsvFields(WithoutCr(line));
+            if (items.size() == 3 && (items[0] == kReportTitle.toUtf8() ||
+                                      items[0] == kLoggerReportTitle.toUtf8())) {
+                out.kind = SavedRun::Kind::TextReport;
+            } else if (headings && headings->size() == kCsvHeadings.size() &&
+                       std::equal(headings->begin(), headings->end(), kCsvHeadings.begin(),
+                                  [](const QByteArray &a, const QString &b) {
+                                      return a == b.toUtf8();
+                                  })) {
+                out.kind = SavedRun::Kind::ExportCsv;
+            }
+            return out.kind != SavedRun::Kind::None;
+        }
+        // The report's second line is empty.
+        if (out.kind == SavedRun::Kind::TextReport && lineNo == 2) {
+            if (WithoutCr(line).isEmpty()) return true;
+            badLine = lineNo;
+            return false;
+        }
+        std::optional<DataRecord> record = out.kind == SavedRun::Kind::TextReport
+                                               ? RecordFromReportLine(line)
+                                               : RecordFromCsvLine(line);
+        if (!record) {
+            badLine = lineNo;
+            return false;
+        }
+        if (ring.size() < std::size_t(MaxLogSize))
+            ring.push_back(std::move(*record));
+        else
+            ring[std::size_t(out.found % MaxLogSize)] = std::move(*record);
+        ++out.found;
+        return true;
+    });
+
+    if (out.kind == SavedRun::Kind::None) {
+        out.refusal = QStringLiteral("It is neither a text report nor a CSV file of this "
+                                     "program: its first line is neither a report's title nor "
+                                     "the CSV heading.");
+        return out;
+    }
+    if (badLine > 0) {
+        out.kind = SavedRun::Kind::None;
+        out.found = 0;
+        out.refusal = QStringLiteral("Line %1 is not a reading as this program writes it.")
+                          .arg(badLine);
+        return out;
+    }
+    if (out.found == 0) {
+        out.kind = SavedRun::Kind::None;
+        out.refusal = QStringLiteral("It holds no readings.");
+        return out;
+    }
+    // Oldest first, numbered as the log numbers them.
+    const std::size_t first = ring.size() < std::size_t(MaxLogSize)
+                                  ? 0
+                                  : std::size_t(out.found % MaxLogSize);
+    out.records.reserve(qsizetype(ring.size()));
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        DataRecord &record = ring[(first + i) % ring.size()];
+        record.No = std::int32_t(i + 1);
+        out.records.append(std::move(record));
+    }
+    return out;
+}

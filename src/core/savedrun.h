@@ -1,0 +1,49 @@
+// Saved runs read back into the log: the text report and the "to_xls" CSV that the program
+// writes, each line turned back into the reading it was, in bounded memory however long the
+// file. A file that is not one of them is refused with the reason.
+#pragma once
+
+#include "receivecycle.h"
+#include "sharedstate.h"
+
+#include <optional>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+struct SavedRun
+{
+    enum class Kind
+    {
+        None,
+        TextReport,
+        ExportCsv,
+    };
+    Kind kind = Kind::None;
+    QList<DataRecord> records; // the last readings, at most a log's worth, oldest first
+    qint64 found = 0;          // every reading in the file
+    QString refusal;           // why the file is no saved run, for the user; empty when it is
+};
+
+// The readings of a saved run, numbered 1, 2, 3... as the log numbers them; a file of more
+// readings than a log holds gives its last MaxLogSize.
+SavedRun ReadSavedRun(const QString &path);
+// The same from an open file, read from its start.
+SavedRun ReadSavedRun(int fd);
+
+// The log becomes these readings, numbered from 1, the page on the newest as after the last of
+// them had just been received.
+void TakeIntoLog(SharedState &state, const QList<DataRecord> &records);
+// The table's row of a logged reading. (A reading of a frame without a unit left the table's
+// unit cell empty; the record keeps the sign shown, which is what the row shows here.)
+TableRow TableRowFor(const DataRecord &record);
+
+// One reading's line of each kind (line end taken off) as the record the program logged;
+// none for a line that is no reading of that kind. The number is the file's own.
+std::optional<DataRecord> RecordFromReportLine(QByteArrayView line);
+std::optional<DataRecord> RecordFromCsvLine(QByteArrayView line);
+
+// A data text as the log keeps it ("25.3/24.8", "OL/.5", in any locale's decimal mark) back
+// into the main reading's value; none when it is no data text. An overloaded main display
+// kept no number: it gives 0.
+std::optional<double> ValueFromDataText(QStringView dataText);

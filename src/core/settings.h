@@ -1,0 +1,52 @@
+// What the program remembers between runs (the full scale, window places, the last folder),
+// in the platform's settings file. Without a file nothing is remembered, so tests and tools
+// never touch the user's settings.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+class QSettings;
+
+class Settings
+{
+public:
+    // Remembers nothing.
+    Settings();
+    // Remembers in this file (INI form).
+    explicit Settings(const QString &file);
+    ~Settings();
+    Settings(const Settings &) = delete;
+    Settings &operator=(const Settings &) = delete;
+
+    // The platform's place for the program's settings (~/.config/vantrel/vantrel.conf); needs
+    // the application and organization names set.
+    static QString defaultFile();
+
+    bool remembers() const { return m_settings != nullptr; }
+
+    // The charts' full scale as the box showed it; empty when none is remembered.
+    QString fullScale() const;
+    void setFullScale(const QString &text);
+
+    // A top-level window's frame (place and size) when it was last left; none when unknown.
+    std::optional<QRect> windowFrame(const QString &window) const;
+    void setWindowFrame(const QString &window, const QRect &frame);
+
+    // The folder of the file last saved or opened; empty when none is remembered.
+    QString lastFolder() const;
+    void rememberFolderOf(const QString &file);
+
+    // Writes what changed to the file now.
+    void sync();
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
+
+// Whether a window's frame lies whole on one of the screens' available areas: a place that
+// does not (a screen unplugged, a smaller resolution) is not used.
+bool FitsOnScreens(const QRect &frame, const QList<QRect> &screenAreas);

@@ -1,0 +1,235 @@
+// Saved runs read back: the text report and the CSV export of a log give back the records the
+// receive cycle made (in the C and a comma locale), files that are none are refused with the
+// reason, and a file longer than a log gives its last readings in bounded memory.
+#include "core/csvexport.h"
+#include "core/receivecycle.h"
+#include "core/savedrun.h"
+#include "core/sharedstate.h"
+#include "core/textreport.h"
+#include "testdata.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 13), QTime(17, 4, 15));
+
+QString WriteFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
+    return path;
+}
+
+// Frames of every kind a display shows: types, units and none, overloads, negatives, single
+// input, values without a decimal, and a frame without a unit after one with.
+void LogVariedReadings(SharedState &state, const QLocale &locale)
+{
+    QList<FrameFields> frames;
+    frames << Reading(25.3, 24.8) << Reading(-123.4, 0.5, 2, 2) << Reading(0, 0, 0, 0);
+    FrameFields overload = Reading(100, -7.5, 7, 3);
+    overload.main.overload = true;
+    overload.main.raw = 4321; // the number an overloaded display still sends
+    frames << overload;
+    FrameFields single = Reading(18.2, 0, 3, 1);
+    single.singleInput = true;
+    frames << single;
+    FrameFields whole = Reading(0, 0, 5, 0);
+    whole.main = {6000, false, true, false}; // -6000 without a decimal: "-6000.0"
+    whole.second.overload = true;
+    frames << whole;
+    for (int i = 0; i < frames.size(); ++i)
+        QVERIFY(ReceiveFrame(state, Frame(frames[i]), kNow.addSecs(i), locale));
+}
+
+void CompareRecords(const QList<DataRecord> &read, const SharedState &state, bool overloadValue)
+{
+    QCOMPARE(read.size(), state.DataCount);
+    for (int i = 0; i < read.size(); ++i) {
+        const DataRecord &want = state.record(i + 1);
+        const DataRecord &got = read.at(i);
+        QCOMPARE(got.No, want.No);
+        QCOMPARE(got.FuncText, want.FuncText);
+        QCOMPARE(got.DataText, want.DataText);
+        QCOMPARE(got.UnitText, want.UnitText);
+        QCOMPARE(got.TimeText, want.TimeText);
+        // An overloaded main display kept its number only in memory.
+        if (want.DataText.startsWith(QLatin1String("OL/")) && !overloadValue)
+            QCOMPARE(got.Value, 0.0);
+        else
+            QCOMPARE(got.Value, want.Value);
+    }
+}
+
+} // namespace
+
+class SavedRunTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void roundTrip_data();
+    void roundTrip();
+    void valueFromDataText_data();
+    void valueFromDataText();
+    void refused_data();
+    void refused();
+    void refusesWhatIsNoFile();
+    void longFileGivesItsLastReadings();
+};
+
+void SavedRunTest::roundTrip_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<bool>("csv");
+    QTest::newRow("report, C") << QLocale::c() << false;
+    QTest::newRow("csv, C") << QLocale::c() << true;
+    QTest::newRow("report, German") << QLocale(QLocale::German, QLocale::Germany) << false;
+    QTest::newRow("csv, German") << QLocale(QLocale::German, QLocale::Germany) << true;
+}
+
+void SavedRunTest::roundTrip()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(bool, csv);
+    SharedState state;
+    ResetToStartupDefaults(state);
+    LogVariedReadings(state, locale);
+    QTemporaryDir dir;
+    const QByteArray bytes = csv ? CsvBytes(state)
+                                 : TextReportBytes(state, kLoggerReportTitle, kNow, locale);
+    const SavedRun run = ReadSavedRun(WriteFile(dir, QStringLiteral("run"), bytes));
+    QVERIFY2(run.refusal.isEmpty(), qPrintable(run.refusal));
+    QCOMPARE(run.kind, csv ? SavedRun::Kind::ExportCsv : SavedRun::Kind::TextReport);
+    QCOMPARE(run.found, qint64(state.DataCount));
+    CompareRecords(run.records, state, false);
+
+    // Saved again, the file is the same byte for byte.
+    SharedState again;
+    ResetToStartupDefaults(again);
+    for (const DataRecord &r : run.records)
+        *again.appendRecord() = r;
+    QCOMPARE(csv ? CsvBytes(again) : TextReportBytes(again, kLoggerReportTitle, kNow, locale),
+             bytes);
+}
+
+void SavedRunTest::valueFromDataText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("value");
+    QTest::newRow("plain") << "25.3/24.8" << true << 25.3;
+    QTest::newRow("no leading zero") << ".5/.0" << true << 0.5;
+    QTest::newRow("negative") << "-123.4/OL" << true << -123.4;
+    QTest::newRow("comma") << "-12,5/3,0" << true << -12.5;
+    QTest::newRow("overload") << "OL/24.8" << true << 0.0;
+    QTest::newRow("whole") << "65535.0/.0" << true << 65535.0;
+    QTest::newRow("two decimals") << "25.35/24.8" << false << 0.0;
+    QTest::newRow("no decimal") << "25/24.8" << false << 0.0;
+    QTest::newRow("minus zero") << "-.0/.0" << false << 0.0;
+    QTest::newRow("one part") << "25.3" << false << 0.0;
+    QTest::newRow("three parts") << "25.3/24.8/1.0" << false << 0.0;
+    QTest::newRow("letters") << "ab.c/24.8" << false << 0.0;
+    QTest::newRow("blank") << " 25.3/24.8" << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+}
+
+void SavedRunTest::valueFromDataText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(double, value);
+    const std::optional<double> got = ValueFromDataText(text);
+    QCOMPARE(got.has_value(), valid);
+    if (valid) QCOMPARE(*got, value);
+}
+
+void SavedRunTest::refused_data()
+{
+    const QByteArray report = "Vantrel Data Logger\t12/13/26\t5:04:15 PM\r\n\r\n";
+    const QByteArray csv = "\"NO.\",\"FUNC\",\"DATA\",\"UNIT\",\"TIME\"\r\n";
+    const QByteArray line = "1\tTYPE K\t25.3/24.8\t\u2103\t12/13/26\\5:04:15 PM\r\n";
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty") << QByteArray() << "It is empty.";
+    QTest::newRow("foreign text") << QByteArray("hello\nworld\n") << "neither a text report";
+    QTest::newRow("random bytes") << QByteArray("\x00\x01\xff\xfe\n\x13", 6)
+                                  << "neither a text report";
+    QTest::newRow("title only") << report << "It holds no readings.";
+    QTest::newRow("heading only") << csv << "It holds no readings.";
+    QTest::newRow("report: damaged line 4")
+        << report + line + "2\tTYPE K\t25.3/24.8\r\n" << "Line 4 is not a reading";
+    QTest::newRow("report: no empty line")
+        << QByteArray("Vantrel DATA REPORT\t1\t2\r\n") + line << "Line 2 is not a reading";
+    QTest::newRow("report: unknown unit")
+        << report + "1\tTYPE K\t25.3/24.8\tmV\t12/13/26\\5:04:15 PM\r\n"
+        << "Line 3 is not a reading";
+    QTest::newRow("report: unknown type")
+        << report + "1\tTYPE X\t25.3/24.8\t\u2103\t12/13/26\\5:04:15 PM\r\n"
+        << "Line 3 is not a reading";
+    QTest::newRow("csv: report lines") << csv + line << "Line 2 is not a reading";
+    QTest::newRow("csv: open quote")
+        << csv + "1,\"TYPE K\",\"25.3/24.8,\"\u2103\",\"12/13/26\\5:04:15 PM\"\r\n"
+        << "Line 2 is not a reading";
+    QTest::newRow("csv: empty line")
+        << csv + "\r\n1,\"TYPE K\",\"25.3/24.8\",\"\u2103\",\"t\\t\"\r\n" << "Line 2 is not a reading";
+    QTest::newRow("overlong line") << report + QByteArray(10000, 'x') + "\n"
+                                   << "Line 3 is not a reading";
+    QTest::newRow("invalid UTF-8")
+        << report + "1\tTYPE K\t25.3/24.8\t\xff\t12/13/26\\5:04:15 PM\r\n"
+        << "Line 3 is not a reading";
+}
+
+void SavedRunTest::refused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const SavedRun run = ReadSavedRun(WriteFile(dir, QStringLiteral("file"), bytes));
+    QCOMPARE(run.kind, SavedRun::Kind::None);
+    QVERIFY(run.records.isEmpty());
+    QVERIFY2(run.refusal.contains(reason), qPrintable(run.refusal));
+}
+
+void SavedRunTest::refusesWhatIsNoFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(ReadSavedRun(dir.path()).refusal.contains(QLatin1String("folder")));
+    QVERIFY(!ReadSavedRun(dir.filePath(QStringLiteral("missing"))).refusal.isEmpty());
+    // A named pipe nobody writes to is refused at once, not waited on.
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QCOMPARE(ReadSavedRun(fifo).refusal, QStringLiteral("It is not a regular file."));
+}
+
+void SavedRunTest::longFileGivesItsLastReadings()
+{
+    // A CSV export of more readings than a log holds (two logs run together by hand, say),
+    // with a final line that has no line end.
+    constexpr int kReadings = MaxLogSize + 7;
+    QByteArray bytes = "\"NO.\",\"FUNC\",\"DATA\",\"UNIT\",\"TIME\"\r\n";
+    for (int i = 1; i <= kReadings; ++i) {
+        bytes += QByteArray::number(i) + ",\"TYPE J\",\"" + QByteArray::number(i % 1000) +
+                 ".5/.0\",\"K\",\"13.12.26\\17:04:15\"";
+        if (i < kReadings) bytes += "\r\n";
+    }
+    QTemporaryDir dir;
+    const SavedRun run = ReadSavedRun(WriteFile(dir, QStringLiteral("long.csv"), bytes));
+    QVERIFY2(run.refusal.isEmpty(), qPrintable(run.refusal));
+    QCOMPARE(run.found, qint64(kReadings));
+    QCOMPARE(run.records.size(), MaxLogSize);
+    // Renumbered from 1; the first kept is the file's eighth reading, the last its last.
+    QCOMPARE(run.records.first().No, 1);
+    QCOMPARE(run.records.first().DataText, QStringLiteral("8.5/.0"));
+    QCOMPARE(run.records.first().Value, 8.5);
+    QCOMPARE(run.records.last().No, MaxLogSize);
+    QCOMPARE(run.records.last().DataText, QStringLiteral("7.5/.0")); // 50007 % 1000
+}
+
+QTEST_GUILESS_MAIN(SavedRunTest)
+#include "tst_savedrun.moc"

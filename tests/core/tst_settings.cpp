@@ -1,0 +1,95 @@
+// What is remembered between runs: kept in its file and read back by the next run, nothing
+// without a file, and a window place used only where it lies whole on a screen.
+#include "core/settings.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class SettingsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keptForTheNextRun();
+    void nothingWithoutAFile();
+    void damagedPlaceIsNone();
+    void fitsOnScreens_data();
+    void fitsOnScreens();
+};
+
+void SettingsTest::keptForTheNextRun()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("vantrel.conf"));
+    {
+        Settings settings(file);
+        QVERIFY(settings.remembers());
+        QCOMPARE(settings.fullScale(), QString());
+        QVERIFY(!settings.windowFrame(QStringLiteral("graph")));
+        settings.setFullScale(QStringLiteral("40"));
+        settings.setWindowFrame(QStringLiteral("graph"), QRect(120, 80, 824, 590));
+        settings.rememberFolderOf(dir.filePath(QStringLiteral("runs/monday.txt")));
+    } // written as it goes
+    Settings next(file);
+    QCOMPARE(next.fullScale(), QStringLiteral("40"));
+    QCOMPARE(next.windowFrame(QStringLiteral("graph")), QRect(120, 80, 824, 590));
+    QVERIFY(!next.windowFrame(QStringLiteral("main")));
+    QCOMPARE(next.lastFolder(), dir.filePath(QStringLiteral("runs")));
+}
+
+void SettingsTest::nothingWithoutAFile()
+{
+    Settings settings;
+    QVERIFY(!settings.remembers());
+    settings.setFullScale(QStringLiteral("40"));
+    settings.setWindowFrame(QStringLiteral("main"), QRect(0, 0, 950, 678));
+    settings.rememberFolderOf(QStringLiteral("/tmp/x.txt"));
+    QCOMPARE(settings.fullScale(), QString());
+    QVERIFY(!settings.windowFrame(QStringLiteral("main")));
+    QCOMPARE(settings.lastFolder(), QString());
+}
+
+void SettingsTest::damagedPlaceIsNone()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("vantrel.conf"));
+    {
+        QSettings raw(file, QSettings::IniFormat);
+        raw.setValue(QStringLiteral("windows/main"), QStringLiteral("left of the door"));
+        raw.setValue(QStringLiteral("windows/graph"), QRect());
+    }
+    Settings settings(file);
+    QVERIFY(!settings.windowFrame(QStringLiteral("main")));
+    QVERIFY(!settings.windowFrame(QStringLiteral("graph")));
+}
+
+void SettingsTest::fitsOnScreens_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<bool>("fits");
+    const QList<QRect> one{QRect(0, 0, 1920, 1050)};
+    const QList<QRect> two{QRect(0, 0, 1920, 1050), QRect(1920, 0, 1280, 1024)};
+    QTest::newRow("inside") << QRect(100, 100, 950, 678) << one << true;
+    QTest::newRow("at the corner") << QRect(970, 372, 950, 678) << one << true;
+    QTest::newRow("a pixel over") << QRect(971, 372, 950, 678) << one << false;
+    QTest::newRow("above the top") << QRect(100, -5, 950, 678) << one << false;
+    QTest::newRow("on a screen now gone") << QRect(2000, 100, 950, 678) << one << false;
+    QTest::newRow("on the second screen") << QRect(2000, 100, 950, 678) << two << true;
+    QTest::newRow("across both") << QRect(1500, 100, 950, 678) << two << false;
+    QTest::newRow("no screen") << QRect(0, 0, 10, 10) << QList<QRect>() << false;
+    QTest::newRow("smaller screen than window") << QRect(0, 0, 950, 678)
+                                                << QList<QRect>{QRect(0, 0, 800, 600)} << false;
+}
+
+void SettingsTest::fitsOnScreens()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QList<QRect>, screens);
+    QFETCH(bool, fits);
+    QCOMPARE(FitsOnScreens(frame, screens), fits);
+}
+
+QTEST_GUILESS_MAIN(SettingsTest)
+#include "tst_settings.moc"
