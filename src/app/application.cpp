@@ -7,6 +7,7 @@
 #include "link/linknotice.h"
 #include "link/porterrors.h"
 #include "link/portnames.h"
+#include "runfilecommands.h"
 #include "tablecommands.h"
 #include "ui/graph/graphform.h"
 #include "ui/main/connectform.h"
@@ -14,6 +15,7 @@
 #include "ui/main/prompts.h"
 #include "ui/panel/showform.h"
 #include "ui/table/dataform.h"
+#include "windowplace.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -43,6 +45,7 @@ void Application::start()
     ResetToStartupDefaults(m_state);
 
     m_main = new MainForm;
+    (new WindowPlace(settings(), QStringLiteral("main"), m_main))->restore();
     // Mapped before the panels are built: the first paint still waits for them, so the window
     // appears at once and shows only the finished panels. The panels read the font
     // configuration when they first lay out text, after the map request: read on a second
@@ -53,6 +56,9 @@ void Application::start()
     m_show = new ShowForm(m_state);
     m_data = new DataForm(m_clock);
     m_main->placePanels(m_connect, m_show, m_data);
+    // Only a scale of the list: any other text would set the two charts apart.
+    if (FullScaleEntries().contains(settings().fullScale()))
+        m_show->trend().setFullScale(settings().fullScale());
     if (m_journal) m_connect->setJournalProblem(m_journal->problem());
     m_link.reattachWatcher().setByIdRoot(byIdRoot());
 
@@ -81,6 +87,7 @@ void Application::start()
     tableHooks.graphCaptions = [this] { return graphCaptions(); };
     m_commands = new TableCommands(m_state, m_prompts, m_clock, std::move(tableHooks), this);
     connect(m_data, &DataForm::toolbarButtonClicked, m_commands, &TableCommands::runToolbarCommand);
+    new RunFileCommands(*this);
 
     m_commandMenu = new CommandMenu(this);
     m_commandMenu->attachTo(m_main);
@@ -281,7 +288,9 @@ void Application::shutdown()
 {
     // The save question below may stay open a while; the bar must not claim a link meanwhile.
     disconnectPort();
-    if (m_graph) m_graph->close();
+    settings().setFullScale(m_show->trend().fullScaleText());
+    if (m_graph) m_graph->close(); // its place is remembered as it closes
+    settings().sync();
     bool settled = m_state.DataCount == 0; // saved, or given up with No
     // A failed write asks again rather than losing the log; No or cancel end it.
     while (!settled) {
@@ -315,7 +324,13 @@ void Application::openGraphWindow()
         connect(m_graph, &GraphForm::printRequested, m_commands, &TableCommands::printGraph);
         connect(&m_graph->trend(), &TrendControls::pageCommand, this,
                 [this](PageCommand command) { runPageCommand(command, PageCommandFrom::Graph); });
-        m_graph->showCentered(m_main);
+        if ((new WindowPlace(settings(), QStringLiteral("graph"), m_graph))->restore()) {
+            m_graph->show();
+            m_graph->raise();
+            m_graph->activateWindow();
+        } else {
+            m_graph->showCentered(m_main);
+        }
     } else {
         m_graph->show();
         m_graph->raise();

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/journal.h"
 #include "core/meterframe.h"
+#include "core/settings.h"
 #include "core/sharedstate.h"
 #include "link/meterlink.h"
 #include "print/graphreport.h"
@@ -34,8 +35,9 @@ public:
         QString sysfsRoot = QStringLiteral("/sys"); // where the bridge is looked up
         QString devRoot = QStringLiteral("/dev");   // where its device node lives
         QString journalFolder;                      // where readings are journalled; empty: not
-        QString legacyJournalFolder; // where an earlier version journalled: offered, then emptied
-        int journalRetryMs = 3000;   // how often a journal that cannot be written is tried again
+        QString legacyJournalFolder;  // where an earlier version journalled: offered, then emptied
+        int journalRetryMs = 3000;    // how often a journal that cannot be written is tried again
+        Settings *settings = nullptr; // what is remembered between runs; none: nothing
     };
 
     Application(Prompts &prompts, const Clock &clock, Options options, QObject *parent = nullptr);
@@ -74,7 +76,18 @@ public:
     void startJournalAfresh();
     Journal *journal() const { return m_journal.get(); }
 
+    // What the commands of the menu (src/app/*commands) reach the program by.
+    Prompts &prompts() { return m_prompts; }
+    const Clock &clock() const { return m_clock; }
+    // Closes the port and stops waiting for a vanished meter; the bar shows not connected.
+    void disconnectPort();
+    // Page numbers and charts after a page change: the panel's, then the graph's.
+    void refreshPageLabelsAndCharts(bool graphAlways = false);
+    // What the printed graph shows beside the plot; none while there is no graph window.
+    std::optional<GraphCaptions> graphCaptions() const;
+
     SharedState &state() { return m_state; }
+    Settings &settings() { return m_options.settings ? *m_options.settings : m_noSettings; }
     MeterLink &link() { return m_link; }
     MainForm *mainForm() const { return m_main; }
     ConnectForm *connectForm() const { return m_connect; }
@@ -94,23 +107,18 @@ private:
     void openStartupPort();
     // The one connect sequence of the start-up and the connect button.
     bool connectPort(const QString &name);
-    void disconnectPort();
     void showOnline();
     void showOffline();
     // What the line threw away since the connect, on the bar's tooltip and stderr.
     void showLinkNotice();
     void acceptFrameAt(const MeterFrame &frame, const QDateTime &arrival);
-    // Page numbers and charts after a page change: the panel's, then the graph's.
-    void refreshPageLabelsAndCharts(bool graphAlways = false);
     void clearFullLog();
     void passFullScaleToGraph(const QString &text);
     void passFullScaleToPanel(const QString &text);
-    // What the printed graph shows beside the plot; none while there is no graph window.
-    std::optional<GraphCaptions> graphCaptions() const;
-
     Prompts &m_prompts;
     const Clock &m_clock;
     Options m_options;
+    Settings m_noSettings;
     SharedState m_state;
     MeterLink m_link;
     MainForm *m_main = nullptr; // owns the panels

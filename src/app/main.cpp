@@ -118,6 +118,8 @@ int main(int argc, char *argv[])
 {
     // The program's one name: `--version` and the data folder. Message boxes keep their caption.
     QCoreApplication::setApplicationName(QStringLiteral("vantrel"));
+    // Settings go to ~/.config/vantrel/.
+    QCoreApplication::setOrganizationName(QStringLiteral("vantrel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
     if (const std::optional<int> exitCode = AnswerWithoutDisplay(argc, argv)) return *exitCode;
 
@@ -137,16 +139,22 @@ int main(int argc, char *argv[])
 
     InstallFontSubstitutions();
 
+    Settings settings(Settings::defaultFile());
     QtPrompts prompts;
+    prompts.setSettings(&settings);
     SystemClock clock;
     Application::Options options;
     options.port = parser.value(kPortOption);
-    // Every reading is journalled here until it is saved, so a crash loses none.
-    options.journalFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    // Where versions that carried the box caption as their name kept it.
+    options.settings = &settings;
     const QString dataRoot = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (!dataRoot.isEmpty())
+    if (!dataRoot.isEmpty()) {
+        // Every reading is journalled here until it is saved, so a crash loses none. Named
+        // here rather than by the organization and program names, which would nest it a
+        // folder deeper than earlier versions kept it.
+        options.journalFolder = QDir(dataRoot).filePath(QStringLiteral("vantrel"));
+        // Where versions that carried the box caption as their name kept it.
         options.legacyJournalFolder = QDir(dataRoot).filePath(QStringLiteral("Quindle"));
+    }
     Application app(prompts, clock, options);
     app.start();
     installTallyOnTerm(app);

@@ -122,6 +122,17 @@ bool Journal::append(const DataRecord &record)
     return true;
 }
 
+bool Journal::append(std::span<const DataRecord> records)
+{
+    if (!isOpen()) return false;
+    QByteArray lines;
+    lines.reserve(qsizetype(records.size()) * 96);
+    for (const DataRecord &record : records)
+        lines += LineFor(record);
+    m_writer->append(std::move(lines));
+    return true;
+}
+
 void Journal::remove()
 {
     if (!isOpen()) return;

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <span>
 #include <vector>
 
 // How a journal is set up.
@@ -76,6 +77,8 @@ public:
     void startAfresh();
     // One reading, handed to the writer at once; false once the journal was removed.
     bool append(const DataRecord &record);
+    // Many readings handed over as one (a saved run opened into the log).
+    bool append(std::span<const DataRecord> records);
     // The log was saved or given up at the end of the run: the file goes and the journal
     // closes (appends do nothing after it).
     void remove();

@@ -39,8 +39,7 @@ Result ForEachLine(int fd, qint64 from, qsizetype maxLine, const Take &take)
             if (!end) break;
             const qsizetype stop = static_cast<const char *>(end) - buffer.data();
             const qsizetype length = stop - start;
-            if (!skipping &&
-                !hand(start, length, length > maxLine ? Shape::TooLong : Shape::Whole))
+            if (!skipping && !hand(start, length, length > maxLine ? Shape::TooLong : Shape::Whole))
                 return out;
             skipping = false;
             start = stop + 1;

@@ -201,8 +201,8 @@ std::optional<DataRecord> RecordFromCsvLine(QByteArrayView line)
 SavedRun ReadSavedRun(const QString &path)
 {
     // Not blocking: a named pipe must not hold the program up; it is refused below.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         SavedRun out;
         out.refusal = SystemReason(errno);
@@ -240,49 +240,49 @@ SavedRun ReadSavedRun(int fd)
     std::vector<DataRecord> ring;
     qint64 lineNo = 0;
     qint64 badLine = 0;
-    LineScan::ForEachLine(fd, 0, kMaxLine, [&](QByteArrayView line, LineScan::Shape shape,
-                                               const LineScan::Place &) {
-        ++lineNo;
-        if (shape == LineScan::Shape::TooLong) {
-            badLine = lineNo;
-            return false;
-        }
-        if (lineNo == 1) {
-            if (line.startsWith("\xEF\xBB\xBF")) line = line.sliced(3); // a spreadsheet's mark
-            const QList<QByteArrayView> items = TabItems(WithoutCr(line));
-            const std::optional<QList<QByteArray>> headings = CsvFields(WithoutCr(line));
-            if (items.size() == 3 && (items[0] == kReportTitle.toUtf8() ||
-                                      items[0] == kLoggerReportTitle.toUtf8())) {
-                out.kind = SavedRun::Kind::TextReport;
-            } else if (headings && headings->size() == kCsvHeadings.size() &&
-                       std::equal(headings->begin(), headings->end(), kCsvHeadings.begin(),
-                                  [](const QByteArray &a, const QString &b) {
-                                      return a == b.toUtf8();
-                                  })) {
-                out.kind = SavedRun::Kind::ExportCsv;
+    LineScan::ForEachLine(
+        fd, 0, kMaxLine, [&](QByteArrayView line, LineScan::Shape shape, const LineScan::Place &) {
+            ++lineNo;
+            if (shape == LineScan::Shape::TooLong) {
+                badLine = lineNo;
+                return false;
             }
-            return out.kind != SavedRun::Kind::None;
-        }
-        // The report's second line is empty.
-        if (out.kind == SavedRun::Kind::TextReport && lineNo == 2) {
-            if (WithoutCr(line).isEmpty()) return true;
-            badLine = lineNo;
-            return false;
-        }
-        std::optional<DataRecord> record = out.kind == SavedRun::Kind::TextReport
-                                               ? RecordFromReportLine(line)
-                                               : RecordFromCsvLine(line);
-        if (!record) {
-            badLine = lineNo;
-            return false;
-        }
-        if (ring.size() < std::size_t(MaxLogSize))
-            ring.push_back(std::move(*record));
-        else
-            ring[std::size_t(out.found % MaxLogSize)] = std::move(*record);
-        ++out.found;
-        return true;
-    });
+            if (lineNo == 1) {
+                if (line.startsWith("\xEF\xBB\xBF")) line = line.sliced(3); // a spreadsheet's mark
+                const QList<QByteArrayView> items = TabItems(WithoutCr(line));
+                const std::optional<QList<QByteArray>> headings = CsvFields(WithoutCr(line));
+                if (items.size() == 3 && (items[0] == kReportTitle.toUtf8() ||
+                                          items[0] == kLoggerReportTitle.toUtf8())) {
+                    out.kind = SavedRun::Kind::TextReport;
+                } else if (headings && headings->size() == kCsvHeadings.size() &&
+                           std::equal(headings->begin(), headings->end(), kCsvHeadings.begin(),
+                                      [](const QByteArray &a, const QString &b) {
+                                          return a == b.toUtf8();
+                                      })) {
+                    out.kind = SavedRun::Kind::ExportCsv;
+                }
+                return out.kind != SavedRun::Kind::None;
+            }
+            // The report's second line is empty.
+            if (out.kind == SavedRun::Kind::TextReport && lineNo == 2) {
+                if (WithoutCr(line).isEmpty()) return true;
+                badLine = lineNo;
+                return false;
+            }
+            std::optional<DataRecord> record = out.kind == SavedRun::Kind::TextReport
+                                                   ? RecordFromReportLine(line)
+                                                   : RecordFromCsvLine(line);
+            if (!record) {
+                badLine = lineNo;
+                return false;
+            }
+            if (ring.size() < std::size_t(MaxLogSize))
+                ring.push_back(std::move(*record));
+            else
+                ring[std::size_t(out.found % MaxLogSize)] = std::move(*record);
+            ++out.found;
+            return true;
+        });
 
     if (out.kind == SavedRun::Kind::None) {
         out.refusal = QStringLiteral("It is neither a text report nor a CSV file of this "
@@ -293,8 +293,8 @@ SavedRun ReadSavedRun(int fd)
     if (badLine > 0) {
         out.kind = SavedRun::Kind::None;
         out.found = 0;
-        out.refusal = QStringLiteral("Line %1 is not a reading as this program writes it.")
-                          .arg(badLine);
+        out.refusal =
+            QStringLiteral("Line %1 is not a reading as this program writes it.").arg(badLine);
         return out;
     }
     if (out.found == 0) {
@@ -303,9 +303,8 @@ SavedRun ReadSavedRun(int fd)
         return out;
     }
     // Oldest first, numbered as the log numbers them.
-    const std::size_t first = ring.size() < std::size_t(MaxLogSize)
-                                  ? 0
-                                  : std::size_t(out.found % MaxLogSize);
+    const std::size_t first =
+        ring.size() < std::size_t(MaxLogSize) ? 0 : std::size_t(out.found % MaxLogSize);
     out.records.reserve(qsizetype(ring.size()));
     for (std::size_t i = 0; i < ring.size(); ++i) {
         DataRecord &record = ring[(first + i) % ring.size()];

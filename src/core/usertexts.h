@@ -84,3 +84,40 @@ inline QString SaveFailed(const QString &fileName, const QString &reason)
 }
 
 } // namespace UserText
+
+// Opening a saved run ("Open...") and saving the graph as a picture.
+namespace UserText {
+
+inline const QString kOpenTitle = QStringLiteral("Open");
+inline const QString kOpenFilter =
+    QStringLiteral("saved runs (*.txt *.csv)|*.txt;*.csv|all files (*)|*");
+
+// A file that is no saved run: the log stays as it was.
+inline QString OpenRefused(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("\"%1\" cannot be opened: %2 The log is unchanged.")
+        .arg(fileName, reason);
+}
+
+// Readings from the meter would run on into the opened run.
+inline const QString kDisconnectToOpen =
+    QStringLiteral("The meter is connected: its readings would run on into the opened file. "
+                   "Disconnect it and open the file?");
+
+// A saved run longer than the log.
+inline QString OpenedLastReadings(const QString &fileName, qint64 found, qsizetype opened)
+{
+    return QStringLiteral("\"%1\" holds %2 readings, more than the log's %3: the last %3 were "
+                          "opened.")
+        .arg(fileName)
+        .arg(found)
+        .arg(opened);
+}
+
+// The graph's sheet could not be made as a PDF.
+inline QString PictureFailed(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("The graph could not be saved to \"%1\": %2").arg(fileName, reason);
+}
+
+} // namespace UserText

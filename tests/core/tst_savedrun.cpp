@@ -101,8 +101,8 @@ void SavedRunTest::roundTrip()
     ResetToStartupDefaults(state);
     LogVariedReadings(state, locale);
     QTemporaryDir dir;
-    const QByteArray bytes = csv ? CsvBytes(state)
-                                 : TextReportBytes(state, kLoggerReportTitle, kNow, locale);
+    const QByteArray bytes =
+        csv ? CsvBytes(state) : TextReportBytes(state, kLoggerReportTitle, kNow, locale);
     const SavedRun run = ReadSavedRun(WriteFile(dir, QStringLiteral("run"), bytes));
     QVERIFY2(run.refusal.isEmpty(), qPrintable(run.refusal));
     QCOMPARE(run.kind, csv ? SavedRun::Kind::ExportCsv : SavedRun::Kind::TextReport);
@@ -162,8 +162,8 @@ void SavedRunTest::refused_data()
                                   << "neither a text report";
     QTest::newRow("title only") << report << "It holds no readings.";
     QTest::newRow("heading only") << csv << "It holds no readings.";
-    QTest::newRow("report: damaged line 4")
-        << report + line + "2\tTYPE K\t25.3/24.8\r\n" << "Line 4 is not a reading";
+    QTest::newRow("report: damaged line 4") << report + line + "2\tTYPE K\t25.3/24.8\r\n"
+                                            << "Line 4 is not a reading";
     QTest::newRow("report: no empty line")
         << QByteArray("Vantrel DATA REPORT\t1\t2\r\n") + line << "Line 2 is not a reading";
     QTest::newRow("report: unknown unit")
@@ -177,7 +177,8 @@ void SavedRunTest::refused_data()
         << csv + "1,\"TYPE K\",\"25.3/24.8,\"\u2103\",\"12/13/26\\5:04:15 PM\"\r\n"
         << "Line 2 is not a reading";
     QTest::newRow("csv: empty line")
-        << csv + "\r\n1,\"TYPE K\",\"25.3/24.8\",\"\u2103\",\"t\\t\"\r\n" << "Line 2 is not a reading";
+        << csv + "\r\n1,\"TYPE K\",\"25.3/24.8\",\"\u2103\",\"t\\t\"\r\n"
+        << "Line 2 is not a reading";
     QTest::newRow("overlong line") << report + QByteArray(10000, 'x') + "\n"
                                    << "Line 3 is not a reading";
     QTest::newRow("invalid UTF-8")

@@ -79,8 +79,8 @@ void SettingsTest::fitsOnScreens_data()
     QTest::newRow("on the second screen") << QRect(2000, 100, 950, 678) << two << true;
     QTest::newRow("across both") << QRect(1500, 100, 950, 678) << two << false;
     QTest::newRow("no screen") << QRect(0, 0, 10, 10) << QList<QRect>() << false;
-    QTest::newRow("smaller screen than window") << QRect(0, 0, 950, 678)
-                                                << QList<QRect>{QRect(0, 0, 800, 600)} << false;
+    QTest::newRow("smaller screen than window")
+        << QRect(0, 0, 950, 678) << QList<QRect>{QRect(0, 0, 800, 600)} << false;
 }
 
 void SettingsTest::fitsOnScreens()

@@ -28,6 +28,13 @@ QString ScriptedPrompts::saveFileName(const QString &title, const QString &filte
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
+QString ScriptedPrompts::openFileName(const QString &title, const QString &filter)
+{
+    asked.append({QStringLiteral("open"), title, filter});
+    if (whileOpen) whileOpen();
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}
+
 int ScriptedPrompts::count(const QString &kind) const
 {
     int n = 0;

@@ -12,7 +12,7 @@ class ScriptedPrompts final : public Prompts
 public:
     struct Asked
     {
-        QString kind;    // "message", "question", "save"
+        QString kind;    // "message", "question", "save", "open"
         QString text;    // message text, question text, or dialog title
         QString caption; // caption, or the save dialog's filter
     };
@@ -22,6 +22,8 @@ public:
     Answer askYesNo(const QString &text, const QString &caption = kAppTitle) override;
     Answer askYesNoOrLater(const QString &text, const QString &caption = kAppTitle) override;
     QString saveFileName(const QString &title, const QString &filter) override;
+    // Takes its name from fileNames too.
+    QString openFileName(const QString &title, const QString &filter) override;
 
     // Answers are taken in order; when a list runs out: No, and cancel (empty name).
     QList<Answer> answers;

@@ -101,6 +101,33 @@ QImage ChartFrameImage(const ChartGeometry &g, int border, qreal scale)
     return image;
 }
 
+void PaintChartFrame(QPainter &p, const ChartGeometry &g, int border)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QRect area(border, border, g.width, g.height);
+    p.fillRect(QRect(0, 0, g.width + 2 * border, g.height + 2 * border), Qt::black);
+    p.fillRect(area, QColor(kChartBackground));
+    p.setClipRect(area);
+    p.translate(border, border);
+    // Lines through pixel centres, to the far edge of their last pixel, as the image fills them.
+    QPen pen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap);
+    p.setPen(pen);
+    p.drawLine(QPointF(0, g.zeroY + 0.5), QPointF(g.lineEndX + 1, g.zeroY + 0.5));
+    // Every other pixel, starting on the first; the gaps show what lies beneath.
+    pen.setColor(QColor(kChartGrid));
+    pen.setDashPattern({1.0, 1.0});
+    p.setPen(pen);
+    for (int y : GridLineYs(g))
+        p.drawLine(QPointF(0, y + 0.5), QPointF(g.lineEndX + 1, y + 0.5));
+    pen.setStyle(Qt::SolidLine);
+    p.setPen(pen);
+    for (int i = 1; i <= kPageSize; ++i)
+        p.drawLine(QPointF(g.xStep * i + 0.5, g.tickTop),
+                   QPointF(g.xStep * i + 0.5, g.tickBottom + 1));
+    p.restore();
+}
+
 void PaintChartPage(QPainter &p, const ChartPlot &plot)
 {
     if (plot.count <= 0) return;

@@ -20,6 +20,10 @@ QImage ChartFrameImage(const ChartGeometry &geometry, int border, qreal scale = 
 // device pixels the frame draws it on.
 QRectF ChartAreaRect(const ChartGeometry &geometry, int border, qreal scale = 1.0);
 
+// The same frame drawn as lines on any painter (a drawing such as SVG rather than pixels),
+// in pixels with the widget's top left at the origin.
+void PaintChartFrame(QPainter &painter, const ChartGeometry &geometry, int border);
+
 // The page's dots and lines, as sharp as the painter's device allows (its device pixel ratio).
 // The painter's origin is the top left of the drawing area and it clips to the area.
 void PaintChartPage(QPainter &painter, const ChartPlot &plot);

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QtMath>
@@ -121,6 +122,14 @@ void ChartView::paintEvent(QPaintEvent *event)
     const QRect changed = updatePageImage();
     if (!changed.isEmpty() && !event->region().contains(changed)) update(changed);
     QPainter painter(this);
+    if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::SVG) {
+        // Rendered into a drawing (the graph saved as SVG): lines and dots, not an image.
+        PaintChartFrame(painter, m_geometry, kBorder);
+        painter.setClipRect(QRect(kBorder, kBorder, m_geometry.width, m_geometry.height));
+        painter.translate(kBorder, kBorder);
+        PaintChartPage(painter, PlotPage(m_state, m_geometry));
+        return;
+    }
     painter.drawImage(0, 0, m_page);
 }
 

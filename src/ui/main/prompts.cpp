@@ -1,6 +1,9 @@
 #include "prompts.h"
 
+#include "core/settings.h"
+
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -32,12 +35,27 @@ Prompts::Answer QtPrompts::askYesNoOrLater(const QString &text, const QString &c
 
 QString QtPrompts::saveFileName(const QString &title, const QString &filter)
 {
+    return fileName(title, filter, true);
+}
+
+QString QtPrompts::openFileName(const QString &title, const QString &filter)
+{
+    return fileName(title, filter, false);
+}
+
+QString QtPrompts::fileName(const QString &title, const QString &filter, bool save)
+{
+    // A remembered folder that is gone (an unplugged stick) leaves the dialog where Qt starts.
+    QString folder = m_settings ? m_settings->lastFolder() : QString();
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) folder.clear();
     // The chosen name is used as typed: no extension is added.
-    QFileDialog dialog(m_parent, title, QString(), QtFilterFromPairs(filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    QFileDialog dialog(m_parent, title, folder, QtFilterFromPairs(filter));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    if (m_settings) m_settings->rememberFolderOf(chosen);
+    return chosen;
 }
 
 QString QtFilterFromPairs(const QString &filter)

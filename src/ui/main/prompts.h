@@ -6,6 +6,7 @@
 #include <QString>
 
 class QWidget;
+class Settings;
 
 using UserText::kAppTitle;
 using UserText::kMainCaption;
@@ -33,6 +34,8 @@ public:
     }
     // A save dialog; filter in the form "text files (*.txt)|*.txt". Empty when cancelled.
     virtual QString saveFileName(const QString &title, const QString &filter) = 0;
+    // An open dialog for an existing file, filter as above. Empty when cancelled.
+    virtual QString openFileName(const QString &title, const QString &filter) = 0;
 };
 
 // The real boxes and dialogs.
@@ -41,13 +44,19 @@ class QtPrompts final : public Prompts
 public:
     explicit QtPrompts(QWidget *parent = nullptr) : m_parent(parent) {}
     void setParent(QWidget *parent) { m_parent = parent; }
+    // The file dialogs start in the folder last used and remember the one chosen.
+    void setSettings(Settings *settings) { m_settings = settings; }
     void message(const QString &text, const QString &caption = kAppTitle) override;
     Answer askYesNo(const QString &text, const QString &caption = kAppTitle) override;
     Answer askYesNoOrLater(const QString &text, const QString &caption = kAppTitle) override;
     QString saveFileName(const QString &title, const QString &filter) override;
+    QString openFileName(const QString &title, const QString &filter) override;
 
 private:
+    QString fileName(const QString &title, const QString &filter, bool save);
+
     QWidget *m_parent = nullptr;
+    Settings *m_settings = nullptr;
 };
 
 // "text files (*.txt)|*.txt" -> "text files (*.txt)".

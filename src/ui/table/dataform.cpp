@@ -262,6 +262,14 @@ void DataForm::addReading(int count, TableRow row)
     m_grid->layoutNow();
 }
 
+void DataForm::showReadings(std::vector<TableRow> oldestFirst)
+{
+    m_model->resetTable();
+    showReadingCount(static_cast<int>(oldestFirst.size()));
+    m_model->insertTopRows(std::move(oldestFirst));
+    m_grid->scrollToTop();
+}
+
 void DataForm::showReadingCount(int count)
 {
     SetTextInInk(m_countLabel, QString::number(count));

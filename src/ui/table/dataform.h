@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <vector>
 
 class Clock;
 class QLabel;
@@ -48,6 +49,8 @@ public:
     void ResetTable();
     // A logged reading: the count label and a new top row.
     void addReading(int count, TableRow row);
+    // A whole log at once (a saved run opened), oldest first, in place of what the table held.
+    void showReadings(std::vector<TableRow> oldestFirst);
     void showReadingCount(int count);
     // The program's further commands: a menu button after the tool bar and a right-click of
     // the table show this menu. Until one is given the button stays hidden.

@@ -41,6 +41,15 @@ void ReadingTableModel::insertTopRow(Row row)
     endInsertRows();
 }
 
+void ReadingTableModel::insertTopRows(std::vector<Row> oldestFirst)
+{
+    if (oldestFirst.empty()) return;
+    beginInsertRows(QModelIndex(), 0, static_cast<int>(oldestFirst.size()) - 1);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(oldestFirst.begin()),
+                  std::make_move_iterator(oldestFirst.end()));
+    endInsertRows();
+}
+
 void ReadingTableModel::resetTable()
 {
     // Rows are removed rather than the model reset, so the view keeps its column widths.

@@ -28,6 +28,8 @@ public:
 
     // A new row at grid row 1 with all its cells at once.
     void insertTopRow(Row row);
+    // Many rows at once, oldest first: the last one ends at grid row 1.
+    void insertTopRows(std::vector<Row> oldestFirst);
     // Every reading row removed: the heading row and the empty row remain.
     void resetTable();
 

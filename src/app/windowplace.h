@@ -1,0 +1,36 @@
+// A top-level window kept where the user left it, across runs: put back at its remembered
+// place when that still lies whole on a screen, and remembered when it closes or hides.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+class Settings;
+
+class WindowPlace : public QObject
+{
+    Q_OBJECT
+public:
+    // Watches the window (and goes with it).
+    WindowPlace(Settings &settings, const QString &name, QWidget *window);
+
+    // Moves the window to its remembered place; false (and nothing moved) when none is
+    // remembered or it fits on no screen now.
+    bool restore();
+    // Remembers where the window is now.
+    void remember();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Settings &m_settings;
+    QString m_name;
+    QWidget *m_window;
+};
+
+// The available areas of the screens as they are now.
+QList<QRect> ScreenAreas();

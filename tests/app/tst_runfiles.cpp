@@ -1,0 +1,325 @@
+// "Open..." and the graph saved as a picture, in the whole program: a saved run shows in the
+// table, both charts and the page numbers as it did when it was received; a file that is no
+// saved run leaves the log as it was; a long file opens its last readings and says so; a
+// connected meter and an unsaved log are asked about first; PNG, SVG and PDF of the graph.
+#include "app/runfilecommands.h"
+#include "appfixture.h"
+#include "core/csvexport.h"
+#include "core/textreport.h"
+#include "pdftext.h"
+#include "ui/common/chartview.h"
+#include "ui/graph/graphform.h"
+#include "ui/graph/graphpicture.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+Q_DECLARE_METATYPE(Prompts::Answer)
+
+namespace {
+
+const QString kCelsius = QString(QChar(0x2103));
+
+// Readings of every kind, some pages' worth, received as the meter would send them.
+void Receive(AppFixture &f, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        FrameFields fields = Reading((i % 90) - 30.5 + i / 10.0, i / 7.0, i % 8, i % 4);
+        // Overloads kept no number in the files: none on the newest page, which the charts show.
+        fields.main.overload = i % 37 == 5 && i < 300;
+        fields.singleInput = i % 11 == 3;
+        f.app->acceptFrame(Frame(fields));
+    }
+}
+
+RunFileCommands &Commands(AppFixture &f)
+{
+    RunFileCommands *commands = f.app->findChild<RunFileCommands *>();
+    Q_ASSERT(commands);
+    return *commands;
+}
+
+QString Write(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
+    return path;
+}
+
+QByteArray Read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QImage Shot(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class RunFilesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensAsReceived_data();
+    void opensAsReceived();
+    void refusedFileLeavesTheLog();
+    void longFileOpensItsLastReadings();
+    void unsavedLogIsOfferedFirst_data();
+    void unsavedLogIsOfferedFirst();
+    void connectedMeterIsAskedAbout();
+    void graphAsPictures();
+};
+
+void RunFilesTest::opensAsReceived_data()
+{
+    QTest::addColumn<bool>("csv");
+    QTest::newRow("text report") << false;
+    QTest::newRow("CSV export") << true;
+}
+
+void RunFilesTest::opensAsReceived()
+{
+    QFETCH(bool, csv);
+    QTemporaryDir dir;
+    // The run as it was received, with the graph window open, then saved.
+    AppFixture live;
+    live.start();
+    live.app->openGraphWindow();
+    Receive(live, 345);
+    const SharedState &was = live.app->state();
+    const QString path =
+        Write(dir, QStringLiteral("run"),
+              csv ? CsvBytes(was) : TextReportBytes(was, kLoggerReportTitle, live.clock.now()));
+
+    AppFixture opened;
+    opened.start();
+    opened.app->openGraphWindow();
+    opened.prompts.fileNames << path;
+    Commands(opened).openRun();
+    QCOMPARE(opened.prompts.texts(QStringLiteral("open")), QStringList{QStringLiteral("Open")});
+    QCOMPARE(opened.prompts.count(QStringLiteral("message")), 0);
+    QCOMPARE(opened.prompts.count(QStringLiteral("question")), 0); // the log was empty
+
+    const SharedState &is = opened.app->state();
+    QCOMPARE(is.DataCount, was.DataCount);
+    QCOMPARE(is.PageStart, was.PageStart);
+    QCOMPARE(is.PagePoints, was.PagePoints);
+    QCOMPARE(is.Browsing, false);
+    for (int n = 1; n <= was.DataCount; ++n) {
+        QCOMPARE(is.record(n).TimeText, was.record(n).TimeText);
+        QCOMPARE(is.record(n).DataText, was.record(n).DataText);
+        if (!was.record(n).DataText.startsWith(QLatin1String("OL")))
+            QCOMPARE(is.record(n).Value, was.record(n).Value);
+    }
+    // The table, newest first, with its count.
+    QCOMPARE(opened.table().countLabel()->text(), QStringLiteral("345"));
+    QCOMPARE(opened.table().model()->gridRowCount(), 345 + 2);
+    for (int row : {1, 2, 100, 345})
+        for (int col : {0, 1, 2, 4})
+            QCOMPARE(opened.cell(row, col), live.cell(row, col));
+    QCOMPARE(opened.cell(1, 3), live.app->state().record(345).UnitText);
+    // Both charts and their page numbers as live.
+    for (int k = 0; k < 3; ++k)
+        QCOMPARE(opened.panelText(qPrintable(QStringLiteral("Label7_%1").arg(k))),
+                 live.panelText(qPrintable(QStringLiteral("Label7_%1").arg(k))));
+    QCOMPARE(opened.app->graphForm()->pageNumberCaptions(),
+             live.app->graphForm()->pageNumberCaptions());
+    QCOMPARE(Shot(opened.panel().Picture1()), Shot(live.panel().Picture1()));
+    QCOMPARE(Shot(opened.app->graphForm()->Picture1()), Shot(live.app->graphForm()->Picture1()));
+    // Not connected; printing and saving work on it as on a received log.
+    QCOMPARE(opened.app->link().isOpen(), false);
+    opened.prompts.fileNames << dir.filePath(QStringLiteral("again.txt"));
+    QCOMPARE(opened.app->WriteTextReport(kLoggerReportTitle), SaveResult::Written);
+    QCOMPARE(Read(dir.filePath(QStringLiteral("again.txt"))),
+             TextReportBytes(was, kLoggerReportTitle, live.clock.now()));
+    // The journal holds the opened run, so readings that follow are safe with it.
+    opened.app->journal()->sync();
+    QFile journal(opened.app->journal()->filePath());
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    QCOMPARE(Journal::RecordsFrom(journal.readAll()).size(), 345);
+}
+
+void RunFilesTest::refusedFileLeavesTheLog()
+{
+    QTemporaryDir dir;
+    AppFixture f;
+    f.start();
+    Receive(f, 12);
+    const QString path =
+        Write(dir, QStringLiteral("notes.txt"), QByteArray("Shopping list\r\nmilk\r\n"));
+    f.prompts.fileNames << path;
+    Commands(f).openRun();
+    // Told why, asked nothing, and nothing changed.
+    QCOMPARE(f.prompts.count(QStringLiteral("question")), 0);
+    const QStringList messages = f.prompts.texts(QStringLiteral("message"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(path) && messages.first().contains(QLatin1String(
+                                                    "neither a text report nor a CSV file")),
+             qPrintable(messages.first()));
+    QCOMPARE(f.app->state().DataCount, 12);
+    QCOMPARE(f.table().countLabel()->text(), QStringLiteral("12"));
+    QCOMPARE(f.table().model()->gridRowCount(), 12 + 2);
+    QCOMPARE(f.cell(1, 0), QStringLiteral("12"));
+}
+
+void RunFilesTest::longFileOpensItsLastReadings()
+{
+    // A CSV export of two logs run together: more readings than a log holds.
+    constexpr int kReadings = MaxLogSize + 1234;
+    QByteArray bytes = "\"NO.\",\"FUNC\",\"DATA\",\"UNIT\",\"TIME\"\r\n";
+    for (int i = 1; i <= kReadings; ++i)
+        bytes += QByteArray::number(i) + ",\"TYPE K\",\"" + QByteArray::number(i % 400) +
+                 ".0/.5\",\"" + kCelsius.toUtf8() + "\",\"07/03/26\\14:05:09\"\r\n";
+    QTemporaryDir dir;
+    const QString path = Write(dir, QStringLiteral("long.csv"), bytes);
+    AppFixture f;
+    f.start();
+    f.prompts.fileNames << path;
+    Commands(f).openRun();
+    QCOMPARE(f.app->state().DataCount, MaxLogSize);
+    QCOMPARE(f.table().countLabel()->text(), QStringLiteral("50000"));
+    QCOMPARE(f.cell(1, 0), QStringLiteral("50000"));
+    QCOMPARE(f.cell(1, 2), QString::number(kReadings % 400) + QStringLiteral(".0/.5"));
+    QCOMPARE(f.app->state().record(1).DataText, QString::number(1235 % 400) + QStringLiteral(".0/.5"));
+    QCOMPARE(f.app->state().PageStart, 49901);
+    QCOMPARE(f.prompts.texts(QStringLiteral("message")),
+             QStringList{QStringLiteral("\"%1\" holds %2 readings, more than the log's 50000: the "
+                                        "last 50000 were opened.")
+                             .arg(path)
+                             .arg(kReadings)});
+}
+
+void RunFilesTest::unsavedLogIsOfferedFirst_data()
+{
+    QTest::addColumn<Prompts::Answer>("answer");
+    QTest::addColumn<bool>("saveAs");      // a name is given in the save dialog
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("No: given up") << Prompts::Answer::No << false << true;
+    QTest::newRow("Yes: saved, then opened") << Prompts::Answer::Yes << true << true;
+    QTest::newRow("Yes, dialog cancelled: kept") << Prompts::Answer::Yes << false << false;
+    QTest::newRow("Escape: kept") << Prompts::Answer::Later << false << false;
+}
+
+void RunFilesTest::unsavedLogIsOfferedFirst()
+{
+    QFETCH(Prompts::Answer, answer);
+    QFETCH(bool, saveAs);
+    QFETCH(bool, opened);
+    QTemporaryDir dir;
+    AppFixture other;
+    other.start();
+    Receive(other, 3);
+    const QString run = Write(dir, QStringLiteral("run.txt"),
+                              TextReportBytes(other.app->state(), kReportTitle, other.clock.now()));
+
+    AppFixture f;
+    f.start();
+    Receive(f, 7);
+    const QByteArray unsaved = TextReportBytes(f.app->state(), kReportTitle, f.clock.now());
+    f.prompts.fileNames << run;
+    f.prompts.answers << answer;
+    if (saveAs) f.prompts.fileNames << dir.filePath(QStringLiteral("unsaved.txt"));
+    Commands(f).openRun();
+    QCOMPARE(f.prompts.texts(QStringLiteral("question")), QStringList{QStringLiteral("Do you want to save data?")});
+    QCOMPARE(f.app->state().DataCount, opened ? 3 : 7);
+    QCOMPARE(f.table().countLabel()->text(), opened ? QStringLiteral("3") : QStringLiteral("7"));
+    if (saveAs) QCOMPARE(Read(dir.filePath(QStringLiteral("unsaved.txt"))), unsaved);
+}
+
+void RunFilesTest::connectedMeterIsAskedAbout()
+{
+    QTemporaryDir dir;
+    AppFixture other;
+    other.start();
+    Receive(other, 4);
+    const QString run = Write(dir, QStringLiteral("run.txt"),
+                              TextReportBytes(other.app->state(), kReportTitle, other.clock.now()));
+
+    AppFixture f;
+    QVERIFY(f.startOnline());
+    // No: still connected, nothing opened.
+    f.prompts.fileNames << run;
+    f.prompts.answers << Prompts::Answer::No;
+    Commands(f).openRun();
+    QCOMPARE(f.prompts.texts(QStringLiteral("question")),
+             QStringList{UserText::kDisconnectToOpen});
+    QVERIFY(f.app->link().isOpen());
+    QCOMPARE(f.app->state().DataCount, 0);
+    // Yes: disconnected, and the run is shown with nothing of the line mixed in.
+    QVERIFY(f.send(Reading(21.5)));
+    f.prompts.asked.clear();
+    f.prompts.fileNames << run;
+    f.prompts.answers << Prompts::Answer::Yes << Prompts::Answer::No;
+    Commands(f).openRun();
+    QCOMPARE(f.prompts.texts(QStringLiteral("question")),
+             (QStringList{UserText::kDisconnectToOpen, QStringLiteral("Do you want to save data?")}));
+    QVERIFY(!f.app->link().isOpen());
+    f.pty->write(FrameBytes(Reading(99.9)));
+    QTest::qWait(100);
+    QCOMPARE(f.app->state().DataCount, 4);
+    QCOMPARE(f.app->state().record(4).DataText, other.app->state().record(4).DataText);
+}
+
+void RunFilesTest::graphAsPictures()
+{
+    QTemporaryDir dir;
+    AppFixture f;
+    f.start();
+    f.app->acceptFrame(Frame(Reading(200)));
+    f.app->acceptFrame(Frame(Reading(-100)));
+    // The graph window is opened for the picture when it is not.
+    QVERIFY(!f.app->graphForm());
+    const QString png = dir.filePath(QStringLiteral("graph.png"));
+    const QString svg = dir.filePath(QStringLiteral("graph.svg"));
+    const QString pdf = dir.filePath(QStringLiteral("graph.pdf"));
+    f.prompts.fileNames << png << svg << pdf;
+    RunFileCommands &commands = Commands(f);
+    commands.saveGraph(RunFileCommands::Picture::Png);
+    QVERIFY(f.app->graphShown());
+    commands.saveGraph(RunFileCommands::Picture::Svg);
+    commands.saveGraph(RunFileCommands::Picture::Pdf);
+    QCOMPARE(f.prompts.count(QStringLiteral("message")), 0);
+    QStringList filters;
+    for (const ScriptedPrompts::Asked &a : f.prompts.asked)
+        filters << a.caption;
+    QCOMPARE(filters, (QStringList{"PNG images (*.png)|*.png", "SVG drawings (*.svg)|*.svg",
+                                   "PDF documents (*.pdf)|*.pdf"}));
+
+    // PNG: the window's pixels, the readings' red dots where the plot puts them.
+    const QImage image(png);
+    QCOMPARE(image.size(), kGraphPictureRect.size());
+    const QPoint plot = f.app->graphForm()->Picture1()->pos() - kGraphPictureRect.topLeft() +
+                        QPoint(ChartView::kBorder, ChartView::kBorder);
+    QCOMPARE(QColor(image.pixel(plot + QPoint(7, 247 - 108))), QColor(255, 0, 0));
+    QCOMPARE(QColor(image.pixel(plot + QPoint(14, 247 + 54))), QColor(255, 0, 0));
+    QCOMPARE(QColor(image.pixel(plot + QPoint(3, 3))), QColor(224, 224, 224));
+
+    // SVG: a drawing (no embedded image) with the red trace and the scale's texts.
+    const QByteArray drawing = Read(svg);
+    QVERIFY(drawing.startsWith("<?xml"));
+    QVERIFY(!drawing.contains("<image"));
+    QVERIFY(drawing.contains("#ff0000"));
+    QVERIFY(drawing.contains(">400<") && drawing.contains(">-400<"));
+
+    // PDF: the printed sheet.
+    const PdfText sheet = ReadPdfText(pdf);
+    QVERIFY2(sheet.error.isEmpty(), qPrintable(sheet.error));
+    QCOMPARE(sheet.pages.size(), 1);
+    QVERIFY(sheet.pageText(1).contains(QLatin1String("Vantrel Graph Report")));
+    QVERIFY(sheet.pageText(1).contains(QLatin1String("-400")));
+
+    // A name that cannot take it (a folder) is told.
+    f.prompts.fileNames << dir.path();
+    commands.saveGraph(RunFileCommands::Picture::Png);
+    QCOMPARE(f.prompts.count(QStringLiteral("message")), 1);
+    QVERIFY(f.prompts.texts(QStringLiteral("message")).first().contains(QLatin1String("folder")));
+}
+
+QTEST_MAIN(RunFilesTest)
+#include "tst_runfiles.moc"
