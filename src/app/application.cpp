@@ -87,11 +87,11 @@ void Application::start()
     tableHooks.graphCaptions = [this] { return graphCaptions(); };
     m_commands = new TableCommands(m_state, m_prompts, m_clock, std::move(tableHooks), this);
     connect(m_data, &DataForm::toolbarButtonClicked, m_commands, &TableCommands::runToolbarCommand);
-    new RunFileCommands(*this);
 
     m_commandMenu = new CommandMenu(this);
     m_commandMenu->attachTo(m_main);
     m_data->setCommandMenu(m_commandMenu->menu());
+    new RunFileCommands(*this);
 
     m_state.varmax = kUnsetExtreme;
     m_state.varmin = kUnsetExtreme;

@@ -1,6 +1,7 @@
 #include "runfilecommands.h"
 
 #include "application.h"
+#include "commandmenu.h"
 #include "core/savedrun.h"
 #include "core/textreport.h"
 #include "core/usertexts.h"
@@ -11,12 +12,32 @@
 #include "ui/main/prompts.h"
 #include "ui/table/dataform.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-RunFileCommands::RunFileCommands(Application &app) : QObject(&app), m_app(app) {}
+RunFileCommands::RunFileCommands(Application &app) : QObject(&app), m_app(app)
+{
+    CommandMenu &menu = *app.commandMenu();
+    menu.addSeparator();
+    connect(menu.add(QStringLiteral("Open\u2026"), QKeySequence::Open), &QAction::triggered, this,
+            &RunFileCommands::openRun);
+    const struct
+    {
+        const char *text;
+        QKeySequence shortcut;
+        Picture picture;
+    } pictures[] = {
+        {"Save graph as PNG\u2026", QKeySequence(QStringLiteral("Ctrl+Shift+G")), Picture::Png},
+        {"Save graph as SVG\u2026", QKeySequence(), Picture::Svg},
+        {"Save graph sheet as PDF\u2026", QKeySequence(), Picture::Pdf},
+    };
+    for (const auto &entry : pictures)
+        connect(menu.add(QString::fromUtf8(entry.text), entry.shortcut), &QAction::triggered, this,
+                [this, picture = entry.picture] { saveGraph(picture); });
+}
 
 void RunFileCommands::openRun()
 {
@@ -73,8 +94,8 @@ void RunFileCommands::showRun(const SavedRun &run)
     // The journal mirrors the log: readings that arrive later follow these in it.
     m_app.startJournalAfresh();
     if (Journal *journal = m_app.journal())
-        journal->append(std::span<const DataRecord>(state.DataRecords.data(),
-                                                    std::size_t(state.DataCount)));
+        journal->append(
+            std::span<const DataRecord>(state.DataRecords.data(), std::size_t(state.DataCount)));
     m_app.refreshPageLabelsAndCharts(true);
 }
 

@@ -13,7 +13,7 @@ class RunFileCommands : public QObject
 {
     Q_OBJECT
 public:
-    // Lives as long as the application.
+    // Lives as long as the application; its entries join the application's command menu.
     explicit RunFileCommands(Application &app);
 
     // Asks for a file and opens it: a file that is no saved run is refused with the reason and

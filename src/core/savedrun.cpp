@@ -2,9 +2,12 @@
 
 #include "linescan.h"
 #include "meterframe.h"
+#include "spreadsheetcsv.h"
 #include "textreport.h"
 
 #include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cerrno>
@@ -238,63 +241,103 @@ SavedRun ReadSavedRun(int fd)
 
     // The last readings in a ring: only a log's worth is ever held.
     std::vector<DataRecord> ring;
+    const auto keep = [&](DataRecord &&record) {
+        if (ring.size() < std::size_t(MaxLogSize))
+            ring.push_back(std::move(record));
+        else
+            ring[std::size_t(out.found % MaxLogSize)] = std::move(record);
+        ++out.found;
+    };
     qint64 lineNo = 0;
     qint64 badLine = 0;
-    LineScan::ForEachLine(
-        fd, 0, kMaxLine, [&](QByteArrayView line, LineScan::Shape shape, const LineScan::Place &) {
-            ++lineNo;
-            if (shape == LineScan::Shape::TooLong) {
-                badLine = lineNo;
-                return false;
+    QString badWhy;
+    // The spreadsheet-ready file goes to its own reader a batch of lines at a time.
+    constexpr qsizetype kBatchLines = 20000;
+    static_assert(kBatchLines < MaxLogSize); // the reader gives back every reading of a batch
+    QByteArray batch;
+    qsizetype batchLines = 0;
+    qint64 batchFirstLine = 0;
+    const auto readBatch = [&] {
+        SpreadsheetCsv::ReadResult read =
+            SpreadsheetCsv::read(SpreadsheetCsv::heading() + batch, QLocale(), MaxLogSize);
+        batch.clear();
+        batchLines = 0;
+        if (!read.ok()) {
+            // "line N: why", N counted from the heading the batch was given.
+            static const QRegularExpression where(QStringLiteral("^line (\\d+): (.*)$"));
+            const QRegularExpressionMatch match = where.match(read.error);
+            badLine = match.hasMatch() ? batchFirstLine + match.captured(1).toLongLong() - 2
+                                       : batchFirstLine;
+            badWhy = match.hasMatch() ? match.captured(2) : read.error;
+            return false;
+        }
+        for (DataRecord &record : read.records)
+            keep(std::move(record));
+        return true;
+    };
+    const auto take = [&](QByteArrayView line, LineScan::Shape shape, const LineScan::Place &) {
+        ++lineNo;
+        if (shape == LineScan::Shape::TooLong) {
+            badLine = lineNo;
+            return false;
+        }
+        if (lineNo == 1) {
+            if (line.startsWith("\xEF\xBB\xBF")) line = line.sliced(3); // a spreadsheet's mark
+            const QList<QByteArrayView> items = TabItems(WithoutCr(line));
+            const std::optional<QList<QByteArray>> headings = CsvFields(WithoutCr(line));
+            if (SpreadsheetCsv::looksLikeOne(WithoutCr(line).toByteArray())) {
+                out.kind = SavedRun::Kind::SpreadsheetCsv;
+            } else if (items.size() == 3 && (items[0] == kReportTitle.toUtf8() ||
+                                             items[0] == kLoggerReportTitle.toUtf8())) {
+                out.kind = SavedRun::Kind::TextReport;
+            } else if (headings && headings->size() == kCsvHeadings.size() &&
+                       std::equal(
+                           headings->begin(), headings->end(), kCsvHeadings.begin(),
+                           [](const QByteArray &a, const QString &b) { return a == b.toUtf8(); })) {
+                out.kind = SavedRun::Kind::ExportCsv;
             }
-            if (lineNo == 1) {
-                if (line.startsWith("\xEF\xBB\xBF")) line = line.sliced(3); // a spreadsheet's mark
-                const QList<QByteArrayView> items = TabItems(WithoutCr(line));
-                const std::optional<QList<QByteArray>> headings = CsvFields(WithoutCr(line));
-                if (items.size() == 3 && (items[0] == kReportTitle.toUtf8() ||
-                                          items[0] == kLoggerReportTitle.toUtf8())) {
-                    out.kind = SavedRun::Kind::TextReport;
-                } else if (headings && headings->size() == kCsvHeadings.size() &&
-                           std::equal(headings->begin(), headings->end(), kCsvHeadings.begin(),
-                                      [](const QByteArray &a, const QString &b) {
-                                          return a == b.toUtf8();
-                                      })) {
-                    out.kind = SavedRun::Kind::ExportCsv;
-                }
-                return out.kind != SavedRun::Kind::None;
-            }
-            // The report's second line is empty.
-            if (out.kind == SavedRun::Kind::TextReport && lineNo == 2) {
-                if (WithoutCr(line).isEmpty()) return true;
-                badLine = lineNo;
-                return false;
-            }
-            std::optional<DataRecord> record = out.kind == SavedRun::Kind::TextReport
-                                                   ? RecordFromReportLine(line)
-                                                   : RecordFromCsvLine(line);
-            if (!record) {
-                badLine = lineNo;
-                return false;
-            }
-            if (ring.size() < std::size_t(MaxLogSize))
-                ring.push_back(std::move(*record));
-            else
-                ring[std::size_t(out.found % MaxLogSize)] = std::move(*record);
-            ++out.found;
-            return true;
-        });
+            return out.kind != SavedRun::Kind::None;
+        }
+        if (out.kind == SavedRun::Kind::SpreadsheetCsv) {
+            if (batch.isEmpty()) batchFirstLine = lineNo;
+            batch += line;
+            batch += '\n';
+            return ++batchLines < kBatchLines || readBatch();
+        }
+        // The report's second line is empty.
+        if (out.kind == SavedRun::Kind::TextReport && lineNo == 2) {
+            if (WithoutCr(line).isEmpty()) return true;
+            badLine = lineNo;
+            return false;
+        }
+        std::optional<DataRecord> record = out.kind == SavedRun::Kind::TextReport
+                                               ? RecordFromReportLine(line)
+                                               : RecordFromCsvLine(line);
+        if (!record) {
+            badLine = lineNo;
+            return false;
+        }
+        keep(std::move(*record));
+        return true;
+    };
+    LineScan::ForEachLine(fd, 0, kMaxLine, take);
+    if (!batch.isEmpty() && badLine == 0) readBatch();
 
     if (out.kind == SavedRun::Kind::None) {
         out.refusal = QStringLiteral("It is neither a text report nor a CSV file of this "
                                      "program: its first line is neither a report's title nor "
-                                     "the CSV heading.");
+                                     "a CSV heading of the program's.");
         return out;
     }
     if (badLine > 0) {
         out.kind = SavedRun::Kind::None;
         out.found = 0;
         out.refusal =
-            QStringLiteral("Line %1 is not a reading as this program writes it.").arg(badLine);
+            badWhy.isEmpty()
+                ? QStringLiteral("Line %1 is not a reading as this program writes it.").arg(badLine)
+                : QStringLiteral("Line %1 is not a reading as this program writes it: %2.")
+                      .arg(badLine)
+                      .arg(badWhy);
         return out;
     }
     if (out.found == 0) {

@@ -1,6 +1,7 @@
-// Saved runs read back into the log: the text report and the "to_xls" CSV that the program
-// writes, each line turned back into the reading it was, in bounded memory however long the
-// file. A file that is not one of them is refused with the reason.
+// Saved runs read back into the log: the text report, the "to_xls" CSV and the spreadsheet-ready
+// CSV (an export or a recording) that the program writes, each line turned back into the
+// reading it was, in bounded memory however long the file. A file that is not one of them is
+// refused with the reason.
 #pragma once
 
 #include "receivecycle.h"
@@ -18,6 +19,7 @@ struct SavedRun
         None,
         TextReport,
         ExportCsv,
+        SpreadsheetCsv, // read by its own reader (spreadsheetcsv.h)
     };
     Kind kind = Kind::None;
     QList<DataRecord> records; // the last readings, at most a log's worth, oldest first

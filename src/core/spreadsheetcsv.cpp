@@ -313,8 +313,7 @@ ReadResult read(const QByteArray &bytes, const QLocale &locale, qsizetype keepLa
     if (bytes.startsWith("\xEF\xBB\xBF")) records.skip(3);
     QList<QByteArray> fields;
     QString error;
-    if (!records.next(fields, error) || !error.isEmpty() ||
-        fields.join(',') != kHeading)
+    if (!records.next(fields, error) || !error.isEmpty() || fields.join(',') != kHeading)
         return refuse(0, QStringLiteral("it does not start with the heading %1")
                              .arg(QString::fromLatin1(kHeading)));
     // Slots reused round the ring, so a long file costs no more memory than a log.
@@ -327,13 +326,12 @@ ReadResult read(const QByteArray &bytes, const QLocale &locale, qsizetype keepLa
         // A last line ending in CR LF leaves nothing behind; a blank line is no reading.
         if (fields.size() == 1 && fields[0].isEmpty()) continue;
         if (fields.size() != 7)
-            return refuse(lineNo, QStringLiteral("%1 fields where there should be 7")
-                                      .arg(fields.size()));
+            return refuse(lineNo,
+                          QStringLiteral("%1 fields where there should be 7").arg(fields.size()));
         DataRecord r;
         if (!fields[0].isEmpty()) {
             const std::optional<QDateTime> when = parseTime(fields[0]);
-            if (!when)
-                return refuse(lineNo, QStringLiteral("the time is not an ISO 8601 time"));
+            if (!when) return refuse(lineNo, QStringLiteral("the time is not an ISO 8601 time"));
             r.Arrival = *when;
             r.TimeText = RecordTimeText(*when, locale);
         }
@@ -353,15 +351,21 @@ ReadResult read(const QByteArray &bytes, const QLocale &locale, qsizetype keepLa
         m.known = true;
         for (const QByteArray &flag : fields[6].split(' ')) {
             if (flag.isEmpty()) continue;
-            if (flag == "HOLD") m.hold = true;
-            else if (flag == "MEM") m.mem = true;
-            else if (flag == "T1") m.singleInput = true;
-            else if (flag == "MAX" && m.statMode == 0) m.statMode = 1;
-            else if (flag == "MIN" && m.statMode == 0) m.statMode = 2;
-            else if (flag == "AVG" && m.statMode == 0) m.statMode = 3;
+            if (flag == "HOLD")
+                m.hold = true;
+            else if (flag == "MEM")
+                m.mem = true;
+            else if (flag == "T1")
+                m.singleInput = true;
+            else if (flag == "MAX" && m.statMode == 0)
+                m.statMode = 1;
+            else if (flag == "MIN" && m.statMode == 0)
+                m.statMode = 2;
+            else if (flag == "AVG" && m.statMode == 0)
+                m.statMode = 3;
             else
-                return refuse(lineNo, QStringLiteral("unknown flag %1")
-                                          .arg(QString::fromUtf8(flag)));
+                return refuse(lineNo,
+                              QStringLiteral("unknown flag %1").arg(QString::fromUtf8(flag)));
         }
         const bool secondShown = IndicatorsFor(m.statMode, m.singleInput).second;
         m.mainOverload = !main;
@@ -369,17 +373,17 @@ ReadResult read(const QByteArray &bytes, const QLocale &locale, qsizetype keepLa
         r.Value = main.value_or(0);
         r.SecondValue = second.value_or(0);
         const QString mainText = main ? FormatTenths(*main, locale) : QStringLiteral("OL");
-        const QString secondText =
-            second ? FormatTenths(*second, locale)
-                   : (secondShown ? QStringLiteral("OL") : QString());
+        const QString secondText = second ? FormatTenths(*second, locale)
+                                          : (secondShown ? QStringLiteral("OL") : QString());
         r.DataText = mainText + QLatin1Char('/') + secondText;
         ++result.total;
-        if (qsizetype(ring.size()) < keep) ring.push_back(std::move(r));
-        else ring[std::size_t((result.total - 1) % keep)] = std::move(r);
+        if (qsizetype(ring.size()) < keep)
+            ring.push_back(std::move(r));
+        else
+            ring[std::size_t((result.total - 1) % keep)] = std::move(r);
     }
     // Oldest first: the ring's start is where the next reading would have gone.
-    const std::size_t start =
-        qsizetype(ring.size()) < keep ? 0 : std::size_t(result.total % keep);
+    const std::size_t start = qsizetype(ring.size()) < keep ? 0 : std::size_t(result.total % keep);
     result.records.reserve(qsizetype(ring.size()));
     for (std::size_t i = 0; i < ring.size(); ++i) {
         result.records.append(std::move(ring[(start + i) % ring.size()]));

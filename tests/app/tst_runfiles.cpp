@@ -2,9 +2,11 @@
 // table, both charts and the page numbers as it did when it was received; a file that is no
 // saved run leaves the log as it was; a long file opens its last readings and says so; a
 // connected meter and an unsaved log are asked about first; PNG, SVG and PDF of the graph.
+#include "app/commandmenu.h"
 #include "app/runfilecommands.h"
 #include "appfixture.h"
 #include "core/csvexport.h"
+#include "core/spreadsheetcsv.h"
 #include "core/textreport.h"
 #include "pdftext.h"
 #include "ui/common/chartview.h"
@@ -74,18 +76,20 @@ private Q_SLOTS:
     void unsavedLogIsOfferedFirst();
     void connectedMeterIsAskedAbout();
     void graphAsPictures();
+    void inTheCommandMenu();
 };
 
 void RunFilesTest::opensAsReceived_data()
 {
-    QTest::addColumn<bool>("csv");
-    QTest::newRow("text report") << false;
-    QTest::newRow("CSV export") << true;
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text report") << "report";
+    QTest::newRow("CSV export") << "csv";
+    QTest::newRow("spreadsheet-ready CSV") << "spreadsheet";
 }
 
 void RunFilesTest::opensAsReceived()
 {
-    QFETCH(bool, csv);
+    QFETCH(QString, kind);
     QTemporaryDir dir;
     // The run as it was received, with the graph window open, then saved.
     AppFixture live;
@@ -93,9 +97,11 @@ void RunFilesTest::opensAsReceived()
     live.app->openGraphWindow();
     Receive(live, 345);
     const SharedState &was = live.app->state();
-    const QString path =
-        Write(dir, QStringLiteral("run"),
-              csv ? CsvBytes(was) : TextReportBytes(was, kLoggerReportTitle, live.clock.now()));
+    const QString path = Write(dir, QStringLiteral("run"),
+                               kind == QLatin1String("csv") ? CsvBytes(was)
+                               : kind == QLatin1String("spreadsheet")
+                                   ? SpreadsheetCsv::exportBytes(was)
+                                   : TextReportBytes(was, kLoggerReportTitle, live.clock.now()));
 
     AppFixture opened;
     opened.start();
@@ -111,18 +117,27 @@ void RunFilesTest::opensAsReceived()
     QCOMPARE(is.PageStart, was.PageStart);
     QCOMPARE(is.PagePoints, was.PagePoints);
     QCOMPARE(is.Browsing, false);
+    // The spreadsheet-ready file keeps no second reading that the display hid.
+    const bool spreadsheet = kind == QLatin1String("spreadsheet");
+    const auto dataText = [&](int n) {
+        const DataRecord &r = was.record(n);
+        return spreadsheet && r.Marks.singleInput ? r.DataText.section(u'/', 0, 0) + u'/'
+                                                  : r.DataText;
+    };
     for (int n = 1; n <= was.DataCount; ++n) {
         QCOMPARE(is.record(n).TimeText, was.record(n).TimeText);
-        QCOMPARE(is.record(n).DataText, was.record(n).DataText);
+        QCOMPARE(is.record(n).DataText, dataText(n));
         if (!was.record(n).DataText.startsWith(QLatin1String("OL")))
             QCOMPARE(is.record(n).Value, was.record(n).Value);
     }
     // The table, newest first, with its count.
     QCOMPARE(opened.table().countLabel()->text(), QStringLiteral("345"));
     QCOMPARE(opened.table().model()->gridRowCount(), 345 + 2);
-    for (int row : {1, 2, 100, 345})
-        for (int col : {0, 1, 2, 4})
+    for (int row : {1, 2, 100, 345, 345 - 3}) {
+        for (int col : {0, 1, 4})
             QCOMPARE(opened.cell(row, col), live.cell(row, col));
+        QCOMPARE(opened.cell(row, 2), dataText(346 - row));
+    }
     QCOMPARE(opened.cell(1, 3), live.app->state().record(345).UnitText);
     // Both charts and their page numbers as live.
     for (int k = 0; k < 3; ++k)
@@ -136,8 +151,9 @@ void RunFilesTest::opensAsReceived()
     QCOMPARE(opened.app->link().isOpen(), false);
     opened.prompts.fileNames << dir.filePath(QStringLiteral("again.txt"));
     QCOMPARE(opened.app->WriteTextReport(kLoggerReportTitle), SaveResult::Written);
-    QCOMPARE(Read(dir.filePath(QStringLiteral("again.txt"))),
-             TextReportBytes(was, kLoggerReportTitle, live.clock.now()));
+    if (!spreadsheet)
+        QCOMPARE(Read(dir.filePath(QStringLiteral("again.txt"))),
+                 TextReportBytes(was, kLoggerReportTitle, live.clock.now()));
     // The journal holds the opened run, so readings that follow are safe with it.
     opened.app->journal()->sync();
     QFile journal(opened.app->journal()->filePath());
@@ -159,8 +175,8 @@ void RunFilesTest::refusedFileLeavesTheLog()
     QCOMPARE(f.prompts.count(QStringLiteral("question")), 0);
     const QStringList messages = f.prompts.texts(QStringLiteral("message"));
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().contains(path) && messages.first().contains(QLatin1String(
-                                                    "neither a text report nor a CSV file")),
+    QVERIFY2(messages.first().contains(path) &&
+                 messages.first().contains(QLatin1String("neither a text report nor a CSV file")),
              qPrintable(messages.first()));
     QCOMPARE(f.app->state().DataCount, 12);
     QCOMPARE(f.table().countLabel()->text(), QStringLiteral("12"));
@@ -186,7 +202,8 @@ void RunFilesTest::longFileOpensItsLastReadings()
     QCOMPARE(f.table().countLabel()->text(), QStringLiteral("50000"));
     QCOMPARE(f.cell(1, 0), QStringLiteral("50000"));
     QCOMPARE(f.cell(1, 2), QString::number(kReadings % 400) + QStringLiteral(".0/.5"));
-    QCOMPARE(f.app->state().record(1).DataText, QString::number(1235 % 400) + QStringLiteral(".0/.5"));
+    QCOMPARE(f.app->state().record(1).DataText,
+             QString::number(1235 % 400) + QStringLiteral(".0/.5"));
     QCOMPARE(f.app->state().PageStart, 49901);
     QCOMPARE(f.prompts.texts(QStringLiteral("message")),
              QStringList{QStringLiteral("\"%1\" holds %2 readings, more than the log's 50000: the "
@@ -198,7 +215,7 @@ void RunFilesTest::longFileOpensItsLastReadings()
 void RunFilesTest::unsavedLogIsOfferedFirst_data()
 {
     QTest::addColumn<Prompts::Answer>("answer");
-    QTest::addColumn<bool>("saveAs");      // a name is given in the save dialog
+    QTest::addColumn<bool>("saveAs"); // a name is given in the save dialog
     QTest::addColumn<bool>("opened");
     QTest::newRow("No: given up") << Prompts::Answer::No << false << true;
     QTest::newRow("Yes: saved, then opened") << Prompts::Answer::Yes << true << true;
@@ -226,7 +243,8 @@ void RunFilesTest::unsavedLogIsOfferedFirst()
     f.prompts.answers << answer;
     if (saveAs) f.prompts.fileNames << dir.filePath(QStringLiteral("unsaved.txt"));
     Commands(f).openRun();
-    QCOMPARE(f.prompts.texts(QStringLiteral("question")), QStringList{QStringLiteral("Do you want to save data?")});
+    QCOMPARE(f.prompts.texts(QStringLiteral("question")),
+             QStringList{QStringLiteral("Do you want to save data?")});
     QCOMPARE(f.app->state().DataCount, opened ? 3 : 7);
     QCOMPARE(f.table().countLabel()->text(), opened ? QStringLiteral("3") : QStringLiteral("7"));
     if (saveAs) QCOMPARE(Read(dir.filePath(QStringLiteral("unsaved.txt"))), unsaved);
@@ -247,8 +265,7 @@ void RunFilesTest::connectedMeterIsAskedAbout()
     f.prompts.fileNames << run;
     f.prompts.answers << Prompts::Answer::No;
     Commands(f).openRun();
-    QCOMPARE(f.prompts.texts(QStringLiteral("question")),
-             QStringList{UserText::kDisconnectToOpen});
+    QCOMPARE(f.prompts.texts(QStringLiteral("question")), QStringList{UserText::kDisconnectToOpen});
     QVERIFY(f.app->link().isOpen());
     QCOMPARE(f.app->state().DataCount, 0);
     // Yes: disconnected, and the run is shown with nothing of the line mixed in.
@@ -257,8 +274,9 @@ void RunFilesTest::connectedMeterIsAskedAbout()
     f.prompts.fileNames << run;
     f.prompts.answers << Prompts::Answer::Yes << Prompts::Answer::No;
     Commands(f).openRun();
-    QCOMPARE(f.prompts.texts(QStringLiteral("question")),
-             (QStringList{UserText::kDisconnectToOpen, QStringLiteral("Do you want to save data?")}));
+    QCOMPARE(
+        f.prompts.texts(QStringLiteral("question")),
+        (QStringList{UserText::kDisconnectToOpen, QStringLiteral("Do you want to save data?")}));
     QVERIFY(!f.app->link().isOpen());
     f.pty->write(FrameBytes(Reading(99.9)));
     QTest::qWait(100);
@@ -319,6 +337,25 @@ void RunFilesTest::graphAsPictures()
     commands.saveGraph(RunFileCommands::Picture::Png);
     QCOMPARE(f.prompts.count(QStringLiteral("message")), 1);
     QVERIFY(f.prompts.texts(QStringLiteral("message")).first().contains(QLatin1String("folder")));
+}
+
+void RunFilesTest::inTheCommandMenu()
+{
+    AppFixture f;
+    f.start();
+    QStringList texts;
+    for (QAction *action : f.app->commandMenu()->menu()->actions())
+        if (!action->isSeparator()) texts << action->text();
+    for (const char *text : {"Open\u2026", "Save graph as PNG\u2026", "Save graph as SVG\u2026",
+                             "Save graph sheet as PDF\u2026"})
+        QVERIFY2(texts.contains(QString::fromUtf8(text)), text);
+    // The entry runs the command: the open dialog is asked for.
+    for (QAction *action : f.app->commandMenu()->menu()->actions())
+        if (action->text() == QString::fromUtf8("Open\u2026")) {
+            QCOMPARE(action->shortcut(), QKeySequence(QKeySequence::Open));
+            action->trigger();
+        }
+    QCOMPARE(f.prompts.count(QStringLiteral("open")), 1);
 }
 
 QTEST_MAIN(RunFilesTest)

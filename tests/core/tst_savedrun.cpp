@@ -5,6 +5,7 @@
 #include "core/receivecycle.h"
 #include "core/savedrun.h"
 #include "core/sharedstate.h"
+#include "core/spreadsheetcsv.h"
 #include "core/textreport.h"
 #include "testdata.h"
 
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void refused();
     void refusesWhatIsNoFile();
     void longFileGivesItsLastReadings();
+    void spreadsheetFiles();
 };
 
 void SavedRunTest::roundTrip_data()
@@ -230,6 +232,51 @@ void SavedRunTest::longFileGivesItsLastReadings()
     QCOMPARE(run.records.first().Value, 8.5);
     QCOMPARE(run.records.last().No, MaxLogSize);
     QCOMPARE(run.records.last().DataText, QStringLiteral("7.5/.0")); // 50007 % 1000
+}
+
+void SavedRunTest::spreadsheetFiles()
+{
+    QLocale::setDefault(QLocale::c());
+    QTemporaryDir dir;
+    // An export: the spreadsheet reader's records, read through in batches.
+    SharedState state;
+    ResetToStartupDefaults(state);
+    LogVariedReadings(state, QLocale::c());
+    SavedRun run = ReadSavedRun(
+        WriteFile(dir, QStringLiteral("export.csv"), SpreadsheetCsv::exportBytes(state)));
+    QVERIFY2(run.refusal.isEmpty(), qPrintable(run.refusal));
+    QCOMPARE(run.kind, SavedRun::Kind::SpreadsheetCsv);
+    QCOMPARE(run.records.size(), state.DataCount);
+    for (int n = 1; n <= state.DataCount; ++n) {
+        QCOMPARE(run.records.at(n - 1).TimeText, state.record(n).TimeText);
+        QCOMPARE(run.records.at(n - 1).FuncText, state.record(n).FuncText);
+    }
+
+    // A night's recording: more lines than a log holds, over several batches, with gaps in
+    // its reading numbers (an interval); the last readings, renumbered.
+    const DataRecord &sample = state.record(1);
+    constexpr int kLines = MaxLogSize + 25003;
+    QByteArray bytes = SpreadsheetCsv::heading();
+    for (int i = 1; i <= kLines; ++i)
+        bytes += SpreadsheetCsv::line(sample, qint64(i) * 10, QLocale::c());
+    run = ReadSavedRun(WriteFile(dir, QStringLiteral("night.csv"), bytes));
+    QVERIFY2(run.refusal.isEmpty(), qPrintable(run.refusal));
+    QCOMPARE(run.found, qint64(kLines));
+    QCOMPARE(run.records.size(), MaxLogSize);
+    QCOMPARE(run.records.first().No, 1);
+    QCOMPARE(run.records.last().No, MaxLogSize);
+    QCOMPARE(run.records.last().DataText, sample.DataText);
+
+    // A damaged line in a later batch is named by its place in the file.
+    const qsizetype at = bytes.indexOf('\n', 0);
+    qsizetype lineStart = at;
+    for (int line = 2; line < 30005; ++line)
+        lineStart = bytes.indexOf('\n', lineStart + 1);
+    bytes.insert(lineStart + 1, "not,a,reading\r\n");
+    run = ReadSavedRun(WriteFile(dir, QStringLiteral("damaged.csv"), bytes));
+    QCOMPARE(run.kind, SavedRun::Kind::None);
+    QVERIFY2(run.refusal.startsWith(QLatin1String("Line 30005 is not a reading")),
+             qPrintable(run.refusal));
 }
 
 QTEST_GUILESS_MAIN(SavedRunTest)

@@ -43,20 +43,21 @@ QList<FrameFields> MixedFrames()
     held.hold = true;
     held.mem = true;
     FrameFields noUnit = Reading(1, 2, 0, 0);
-    return {Reading(25.3, 24.8), overMain, overSecond, single, held,
+    return {Reading(25.3, 24.8),        overMain,        overSecond, single, held,
             Stat(Reading(-0.04, 5), 2), Stat(single, 3), noUnit};
 }
 
-const QByteArray kMixedLines = "time,reading,function,main,second,unit,flags\r\n"
-                               "2026-12-13T17:04:15.123+01:00,1,TYPE K,25.3,24.8,\xe2\x84\x83,\r\n"
-                               "2026-12-13T17:04:16.123+01:00,2,TYPE K,,24.8,\xe2\x84\x83,\r\n"
-                               "2026-12-13T17:04:17.123+01:00,3,TYPE K,25.3,,\xe2\x84\x83,\r\n"
-                               "2026-12-13T17:04:18.123+01:00,4,TYPE K,0.5,,\xe2\x84\x83,T1\r\n"
-                               "2026-12-13T17:04:19.123+01:00,5,TYPE J,-12.3,130.0,\xe2\x84\x89,"
-                               "HOLD MEM MAX\r\n"
-                               "2026-12-13T17:04:20.123+01:00,6,TYPE K,0.0,5.0,\xe2\x84\x83,MIN\r\n"
-                               "2026-12-13T17:04:21.123+01:00,7,TYPE K,0.5,0.0,\xe2\x84\x83,T1 AVG\r\n"
-                               "2026-12-13T17:04:22.123+01:00,8,,1.0,2.0,\xe2\x84\x83,\r\n";
+const QByteArray kMixedLines =
+    "time,reading,function,main,second,unit,flags\r\n"
+    "2026-12-13T17:04:15.123+01:00,1,TYPE K,25.3,24.8,\xe2\x84\x83,\r\n"
+    "2026-12-13T17:04:16.123+01:00,2,TYPE K,,24.8,\xe2\x84\x83,\r\n"
+    "2026-12-13T17:04:17.123+01:00,3,TYPE K,25.3,,\xe2\x84\x83,\r\n"
+    "2026-12-13T17:04:18.123+01:00,4,TYPE K,0.5,,\xe2\x84\x83,T1\r\n"
+    "2026-12-13T17:04:19.123+01:00,5,TYPE J,-12.3,130.0,\xe2\x84\x89,"
+    "HOLD MEM MAX\r\n"
+    "2026-12-13T17:04:20.123+01:00,6,TYPE K,0.0,5.0,\xe2\x84\x83,MIN\r\n"
+    "2026-12-13T17:04:21.123+01:00,7,TYPE K,0.5,0.0,\xe2\x84\x83,T1 AVG\r\n"
+    "2026-12-13T17:04:22.123+01:00,8,,1.0,2.0,\xe2\x84\x83,\r\n";
 
 } // namespace
 
@@ -102,7 +103,8 @@ void SpreadsheetCsvTest::quotingAndOffsets()
     r.Value = 1;
     r.FuncText = "a,b";
     r.UnitText = "say \"K\"";
-    r.Arrival = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::OffsetFromUTC, -(5 * 3600 + 1800));
+    r.Arrival =
+        QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::OffsetFromUTC, -(5 * 3600 + 1800));
     QCOMPARE(SpreadsheetCsv::line(r, 1),
              QByteArray("2026-01-02T03:04:05.006-05:30,1,\"a,b\",1.0,0.0,\"say \"\"K\"\"\",\r\n"));
     r.Arrival = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
@@ -174,9 +176,9 @@ void SpreadsheetCsvTest::keepsTheLastReadings()
 {
     QByteArray bytes = SpreadsheetCsv::heading();
     for (int i = 1; i <= 7; ++i)
-        bytes += QByteArray::number(i) == "4" ? QByteArray("\r\n") // a blank line is no reading
-                                               : QByteArray(",") + QByteArray::number(i * 10) +
-                                                     ",,1.0,2.0,K,\r\n";
+        bytes += QByteArray::number(i) == "4"
+                     ? QByteArray("\r\n") // a blank line is no reading
+                     : QByteArray(",") + QByteArray::number(i * 10) + ",,1.0,2.0,K,\r\n";
     const SpreadsheetCsv::ReadResult r = SpreadsheetCsv::read(bytes, QLocale::c(), 4);
     QVERIFY2(r.ok(), qPrintable(r.error));
     QCOMPARE(r.total, qint64(6));
@@ -201,11 +203,12 @@ void SpreadsheetCsvTest::refuses_data()
     const QByteArray h = SpreadsheetCsv::heading();
     const QByteArray ok = "2026-12-13T17:04:15.123+01:00,1,TYPE K,25.3,24.8,K,\r\n";
     QTest::newRow("empty") << QByteArray() << "heading";
-    QTest::newRow("the older CSV") << QByteArray("\"NO.\",\"FUNC\",\"DATA\",\"UNIT\",\"TIME\"\r\n")
-                                   << "heading";
-    QTest::newRow("a text report") << QByteArray("Vantrel DATA REPORT\t1.1.26\t10:00:00\r\n")
-                                   << "heading";
-    QTest::newRow("fields") << h + ok + "x,1,2\r\n" << "line 3: 3 fields";
+    QTest::newRow("the older CSV")
+        << QByteArray("\"NO.\",\"FUNC\",\"DATA\",\"UNIT\",\"TIME\"\r\n") << "heading";
+    QTest::newRow("a text report")
+        << QByteArray("Vantrel DATA REPORT\t1.1.26\t10:00:00\r\n") << "heading";
+    QTest::newRow("fields") << h + ok + "x,1,2\r\n"
+                            << "line 3: 3 fields";
     QTest::newRow("comma decimal") << h + "2026-12-13T17:04:15+01:00,1,TYPE K,25,3,24,8,K,\r\n"
                                    << "line 2: 9 fields";
     QTest::newRow("time") << h + "13.12.26\\17:04:15,1,TYPE K,25.3,24.8,K,\r\n"
@@ -216,11 +219,16 @@ void SpreadsheetCsvTest::refuses_data()
                                  << "line 2: the time";
     const QByteArray leadingDot = QByteArray(ok).replace("25.3", ".5");
     QTest::newRow("number") << h + ok + leadingDot << "line 3: a value";
-    QTest::newRow("OL as text") << h + ",1,TYPE K,OL,24.8,K,\r\n" << "line 2: a value";
-    QTest::newRow("reading") << h + ",x,TYPE K,1.0,24.8,K,\r\n" << "line 2: the reading";
-    QTest::newRow("flag") << h + ",1,TYPE K,1.0,24.8,K,LOCK\r\n" << "line 2: unknown flag LOCK";
-    QTest::newRow("open quote") << h + ",1,\"TYPE K,1.0,24.8,K,\r\n" << "line 2: a quoted";
-    QTest::newRow("stray quote") << h + ",1,TY\"PE,1.0,24.8,K,\r\n" << "line 2: a quote";
+    QTest::newRow("OL as text") << h + ",1,TYPE K,OL,24.8,K,\r\n"
+                                << "line 2: a value";
+    QTest::newRow("reading") << h + ",x,TYPE K,1.0,24.8,K,\r\n"
+                             << "line 2: the reading";
+    QTest::newRow("flag") << h + ",1,TYPE K,1.0,24.8,K,LOCK\r\n"
+                          << "line 2: unknown flag LOCK";
+    QTest::newRow("open quote") << h + ",1,\"TYPE K,1.0,24.8,K,\r\n"
+                                << "line 2: a quoted";
+    QTest::newRow("stray quote") << h + ",1,TY\"PE,1.0,24.8,K,\r\n"
+                                 << "line 2: a quote";
     QTest::newRow("not UTF-8") << h + ",1,TYPE K,1.0,24.8,\xb0"
                                       "C,\r\n"
                                << "line 2: the text is not UTF-8";
