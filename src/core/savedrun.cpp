@@ -47,17 +47,24 @@ QList<QByteArrayView> TabItems(QByteArrayView line)
 // The texts the receive cycle can have put into a record.
 bool IsTypeText(const QString &text)
 {
-    for (int code = 0; code <= 7; ++code)
-        if (text == TypeTextForCode(code)) return true;
-    return false;
+    static const QStringList types = [] {
+        QStringList list;
+        for (int code = 0; code <= 7; ++code)
+            list << TypeTextForCode(code);
+        return list;
+    }();
+    return types.contains(text);
 }
 
 bool IsUnitText(const QString &text)
 {
-    if (text == kInitialUnitText) return true;
-    for (int code = 1; code <= 3; ++code)
-        if (text == UnitSignForCode(code)) return true;
-    return false;
+    static const QStringList units = [] {
+        QStringList list{kInitialUnitText};
+        for (int code = 1; code <= 3; ++code)
+            list << *UnitSignForCode(code);
+        return list;
+    }();
+    return units.contains(text);
 }
 
 // "####.0" as the display writes it: an optional minus, the whole digits (none for 0), one
@@ -116,17 +123,16 @@ std::optional<QList<QByteArray>> CsvFields(QByteArrayView line)
         if (i < line.size() && line[i] == '"') {
             ++i;
             for (;;) {
-                if (i >= line.size()) return std::nullopt; // the closing quote is missing
-                if (line[i] == '"') {
-                    if (i + 1 < line.size() && line[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
+                const qsizetype quote = line.indexOf('"', i);
+                if (quote < 0) return std::nullopt; // the closing quote is missing
+                field += line.sliced(i, quote - i);
+                i = quote + 1;
+                if (i < line.size() && line[i] == '"') { // a doubled quote stands for one
+                    field += '"';
                     ++i;
-                    break;
+                    continue;
                 }
-                field += line[i++];
+                break;
             }
             if (i < line.size() && line[i] != ',') return std::nullopt;
         } else {

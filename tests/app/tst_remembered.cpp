@@ -85,10 +85,10 @@ void RememberedTest::placeOffTheScreensIsIgnored_data()
     QTest::addColumn<QRect>("graphPlace");
     QTest::addColumn<QString>("fullScale");
     // A screen unplugged, a place half off the edge, and a hand-edited file.
-    QTest::newRow("a screen now gone") << QRect(4000, 100, 950, 678) << QRect(-900, 0, 818, 562)
-                                       << "40";
-    QTest::newRow("across the edge") << QRect(1500, 100, 950, 678) << QRect(1000, 900, 818, 562)
-                                     << "400";
+    QTest::newRow("a screen now gone")
+        << QRect(4000, 100, 950, 678) << QRect(-900, 0, 818, 562) << "40";
+    QTest::newRow("across the edge")
+        << QRect(1500, 100, 950, 678) << QRect(1000, 900, 818, 562) << "400";
     QTest::newRow("nonsense") << QRect() << QRect(0, 0, -5, 3) << "12x";
 }
 
@@ -123,8 +123,7 @@ int main(int argc, char *argv[])
     QTemporaryDir config;
     const QString screens = config.filePath(QStringLiteral("screens.json"));
     QFile json(screens);
-    if (!json.open(QIODevice::WriteOnly) ||
-        json.write(R"({"screens": [
+    if (!json.open(QIODevice::WriteOnly) || json.write(R"({"screens": [
             {"name": "left", "x": 0, "y": 0, "width": 1920, "height": 1080},
             {"name": "right", "x": 1920, "y": 0, "width": 1280, "height": 1024}]})") < 0)
         return 1;
