@@ -14,8 +14,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("out"); // texts the standard output must hold
         QTest::addColumn<QString>("err");     // the standard error, whole
 
-        const QStringList help{"Usage: " VANTREL_PROGRAM " [options]", "--port <NAME>", "--help",
-                               "--version"};
+        const QStringList help{"Usage: " VANTREL_PROGRAM " [options]",
+                               "--port <NAME>",
+                               "--help",
+                               "--version",
+                               "Open... (Ctrl+O)",
+                               "Save graph as PNG..."};
         const QStringList version{"vantrel " VANTREL_VERSION_TEXT "\n"};
         QTest::newRow("--help") << QStringList{"--help"} << 0 << help << "";
         QTest::newRow("-h") << QStringList{"-h"} << 0 << help << "";
