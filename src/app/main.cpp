@@ -76,7 +76,7 @@ void Describe(QCommandLineParser &parser)
     parser.setApplicationDescription(QStringLiteral(
         "Desktop companion of a two-input thermocouple meter on a serial link.\n\n"
         "Further commands are on the menu of the table's arrow button and of a right-click\n"
-        "the table or the graph:\n"
+        "on the table or the graph:\n"
         "  Open... (Ctrl+O)                   a saved report, CSV file or recording\n"
         "  Save graph as PNG... (Ctrl+Shift+G), Save graph as SVG...\n"
         "  Save graph sheet as PDF...         the printed graph sheet"));

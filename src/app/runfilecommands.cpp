@@ -128,7 +128,12 @@ QByteArray GraphSheetPdf(SharedState &state, const GraphCaptions &captions, QStr
 
 void RunFileCommands::saveGraph(Picture picture)
 {
-    if (!m_app.graphShown()) m_app.openGraphWindow();
+    if (!m_app.graphShown()) {
+        m_app.openGraphWindow();
+        // A window opened anew keeps its first page numbers until the page next moves; the
+        // picture must name the page it shows.
+        m_app.refreshPageLabelsAndCharts(true);
+    }
     GraphForm *graph = m_app.graphForm();
     const std::optional<GraphCaptions> captions = m_app.graphCaptions();
     if (!graph || !captions) return;

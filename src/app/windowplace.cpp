@@ -42,7 +42,6 @@ void WindowPlace::remember()
 
 bool WindowPlace::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && (event->type() == QEvent::Close || event->type() == QEvent::Hide))
-        remember();
+    if (watched == m_window && event->type() == QEvent::Close) remember();
     return QObject::eventFilter(watched, event);
 }

@@ -1,5 +1,5 @@
 // A top-level window kept where the user left it, across runs: put back at its remembered
-// place when that still lies whole on a screen, and remembered when it closes or hides.
+// place when that still lies whole on a screen, and remembered as it closes.
 #pragma once
 
 #include <QList>

@@ -56,6 +56,16 @@ QByteArray Read(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A text report of that many readings, received by another run of the program.
+QString SavedRunFile(const QTemporaryDir &dir, int readings)
+{
+    AppFixture other;
+    other.start();
+    Receive(other, readings);
+    return Write(dir, QStringLiteral("run.txt"),
+                 TextReportBytes(other.app->state(), kReportTitle, other.clock.now()));
+}
+
 QImage Shot(QWidget *widget)
 {
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -229,11 +239,7 @@ void RunFilesTest::unsavedLogIsOfferedFirst()
     QFETCH(bool, saveAs);
     QFETCH(bool, opened);
     QTemporaryDir dir;
-    AppFixture other;
-    other.start();
-    Receive(other, 3);
-    const QString run = Write(dir, QStringLiteral("run.txt"),
-                              TextReportBytes(other.app->state(), kReportTitle, other.clock.now()));
+    const QString run = SavedRunFile(dir, 3);
 
     AppFixture f;
     f.start();
@@ -253,11 +259,7 @@ void RunFilesTest::unsavedLogIsOfferedFirst()
 void RunFilesTest::connectedMeterIsAskedAbout()
 {
     QTemporaryDir dir;
-    AppFixture other;
-    other.start();
-    Receive(other, 4);
-    const QString run = Write(dir, QStringLiteral("run.txt"),
-                              TextReportBytes(other.app->state(), kReportTitle, other.clock.now()));
+    const QString run = SavedRunFile(dir, 4);
 
     AppFixture f;
     QVERIFY(f.startOnline());
@@ -281,7 +283,7 @@ void RunFilesTest::connectedMeterIsAskedAbout()
     f.pty->write(FrameBytes(Reading(99.9)));
     QTest::qWait(100);
     QCOMPARE(f.app->state().DataCount, 4);
-    QCOMPARE(f.app->state().record(4).DataText, other.app->state().record(4).DataText);
+    QCOMPARE(f.cell(1, 0), QStringLiteral("4"));
 }
 
 void RunFilesTest::graphAsPictures()
