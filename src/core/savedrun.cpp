@@ -214,7 +214,7 @@ SavedRun ReadSavedRun(const QString &path)
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         SavedRun out;
-        out.refusal = SystemReason(errno);
+        out.refusal = SystemReason(errno) + u'.';
         return out;
     }
     SavedRun out = ReadSavedRun(fd);
@@ -229,7 +229,7 @@ SavedRun ReadSavedRun(int fd)
     {
     };
     if (::fstat(fd, &st) != 0) {
-        out.refusal = SystemReason(errno);
+        out.refusal = SystemReason(errno) + u'.';
         return out;
     }
     if (S_ISDIR(st.st_mode)) {
