@@ -78,7 +78,6 @@ public:
 
     // What the commands of the menu (src/app/*commands) reach the program by.
     Prompts &prompts() { return m_prompts; }
-    const Clock &clock() const { return m_clock; }
     // Closes the port and stops waiting for a vanished meter; the bar shows not connected.
     void disconnectPort();
     // Page numbers and charts after a page change: the panel's, then the graph's.
@@ -115,6 +114,7 @@ private:
     void clearFullLog();
     void passFullScaleToGraph(const QString &text);
     void passFullScaleToPanel(const QString &text);
+
     Prompts &m_prompts;
     const Clock &m_clock;
     Options m_options;

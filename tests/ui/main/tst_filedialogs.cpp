@@ -67,8 +67,9 @@ void FileDialogsTest::startWhereLastLeft()
     // Saved into "runs": the name as typed, and the folder remembered.
     const QString report = dir.filePath(QStringLiteral("runs/monday"));
     answer.answerNext(report);
-    QCOMPARE(prompts.saveFileName(QStringLiteral("Save"), QStringLiteral("text files (*.txt)|*.txt")),
-             report);
+    QCOMPARE(
+        prompts.saveFileName(QStringLiteral("Save"), QStringLiteral("text files (*.txt)|*.txt")),
+        report);
     QCOMPARE(answer.acceptMode, QStringLiteral("save"));
     QCOMPARE(settings.lastFolder(), dir.filePath(QStringLiteral("runs")));
 
@@ -86,8 +87,9 @@ void FileDialogsTest::startWhereLastLeft()
     // A remembered folder that is gone is passed over; a cancel remembers nothing.
     QVERIFY(QDir(dir.filePath(QStringLiteral("gone"))).removeRecursively());
     answer.answerNext(QString());
-    QCOMPARE(prompts.saveFileName(QStringLiteral("Save"), QStringLiteral("csv files (*.csv)|*.csv")),
-             QString());
+    QCOMPARE(
+        prompts.saveFileName(QStringLiteral("Save"), QStringLiteral("csv files (*.csv)|*.csv")),
+        QString());
     QVERIFY(answer.shownFolder != dir.filePath(QStringLiteral("gone")));
     QCOMPARE(settings.lastFolder(), dir.filePath(QStringLiteral("gone")));
 }
