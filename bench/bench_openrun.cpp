@@ -51,6 +51,31 @@ int main(int argc, char *argv[])
             return 1;
         }
 
+    // A recording four logs long, read before the program starts: the last log's worth is
+    // kept, the rest only counted.
+    const QString night = dir.filePath("night.csv");
+    {
+        QFile file(night);
+        if (!file.open(QIODevice::WriteOnly)) return 1;
+        file.write(SpreadsheetCsv::heading());
+        for (int k = 0; k < 4; ++k)
+            for (int n = 1; n <= full.DataCount; ++n)
+                file.write(SpreadsheetCsv::line(full.record(n), qint64(k) * MaxLogSize + n));
+    }
+    const double rssBefore = PeakRssMb();
+    QElapsedTimer timer;
+    timer.start();
+    const SavedRun long4 = ReadSavedRun(night);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    PrintLine(QStringLiteral("read a recording of %1 readings (%2 MB): %3 ms, %4 kept, peak RSS "
+                             "%5 MB (%6 MB before)")
+                  .arg(long4.found)
+                  .arg(QFileInfo(night).size() / (1024.0 * 1024.0), 0, 'f', 1)
+                  .arg(ms, 0, 'f', 0)
+                  .arg(long4.records.size())
+                  .arg(PeakRssMb(), 0, 'f', 0)
+                  .arg(rssBefore, 0, 'f', 0));
+
     BenchApp bench;
     if (!bench.start() || !bench.openGraph()) {
         std::fprintf(stderr, "bench_openrun: the program did not start\n");
@@ -93,28 +118,5 @@ int main(int argc, char *argv[])
                       .arg(r.median, 0, 'f', 0));
     }
 
-    // A recording four logs long: the last log's worth is kept, the rest only counted.
-    const double rssBefore = PeakRssMb();
-    const QString night = dir.filePath("night.csv");
-    {
-        QFile file(night);
-        if (!file.open(QIODevice::WriteOnly)) return 1;
-        file.write(SpreadsheetCsv::heading());
-        for (int k = 0; k < 4; ++k)
-            for (int n = 1; n <= full.DataCount; ++n)
-                file.write(SpreadsheetCsv::line(full.record(n), qint64(k) * MaxLogSize + n));
-    }
-    QElapsedTimer timer;
-    timer.start();
-    const SavedRun long4 = ReadSavedRun(night);
-    const double ms = timer.nsecsElapsed() / 1e6;
-    PrintLine(QStringLiteral("read a recording of %1 readings (%2 MB): %3 ms, %4 kept, peak RSS "
-                             "%5 MB (%6 MB before)")
-                  .arg(long4.found)
-                  .arg(QFileInfo(night).size() / (1024.0 * 1024.0), 0, 'f', 1)
-                  .arg(ms, 0, 'f', 0)
-                  .arg(long4.records.size())
-                  .arg(PeakRssMb(), 0, 'f', 0)
-                  .arg(rssBefore, 0, 'f', 0));
     return 0;
 }
