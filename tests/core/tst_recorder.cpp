@@ -1,0 +1,245 @@
+// A recording on disk: the interval's first readings, everything written at the stop, a disk
+// that fills up, targets that are no file, and a recording continued after a crash.
+#include "core/recorder.h"
+#include "core/spreadsheetcsv.h"
+#include "smalldisk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+const QDateTime kStart(QDate(2026, 12, 13), QTime(22, 0), Qt::OffsetFromUTC, 3600);
+
+DataRecord Reading(qint64 msAfterStart, double value = 21.5)
+{
+    DataRecord r;
+    r.Marks.known = true;
+    r.Value = value;
+    r.SecondValue = value - 1;
+    r.FuncText = QStringLiteral("TYPE K");
+    r.UnitText = QStringLiteral("K");
+    r.Arrival = kStart.addMSecs(msAfterStart);
+    return r;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The reading numbers of a recording's lines.
+QList<qint64> ReadingNumbers(const QByteArray &bytes)
+{
+    QList<qint64> numbers;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (!lines[i].isEmpty()) numbers << lines[i].split(',').value(1).toLongLong();
+    return numbers;
+}
+
+} // namespace
+
+class RecorderTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void keepsTheFirstReadingOfEachInterval_data();
+    void keepsTheFirstReadingOfEachInterval();
+    void stopWritesEverything();
+    void fullDiskStopsWithTheReasonAndKeepsWholeLines();
+    void refusesWhatIsNoFile_data();
+    void refusesWhatIsNoFile();
+    void continuesARecordingAfterItsLastWholeLine();
+};
+
+void RecorderTest::keepsTheFirstReadingOfEachInterval_data()
+{
+    QTest::addColumn<double>("interval");
+    QTest::addColumn<QList<qint64>>("arrivals"); // ms after the start
+    QTest::addColumn<QList<qint64>>("kept");     // reading numbers
+    const QList<qint64> arrivals{0, 400, 999, 1000, 1500, 3200, 3300, 2000, 2999, 3000};
+    QTest::newRow("every reading") << 0.0 << arrivals
+                                   << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    // The clock set back at the 8th starts the intervals afresh from it.
+    QTest::newRow("1 s") << 1.0 << arrivals << QList<qint64>{1, 4, 6, 8, 10};
+    QTest::newRow("10 s") << 10.0 << arrivals << QList<qint64>{1};
+    QTest::newRow("typed 0.5 s") << 0.5 << QList<qint64>{0, 499, 500, 1700, 1999, 2000}
+                                 << QList<qint64>{1, 3, 4, 6};
+}
+
+void RecorderTest::keepsTheFirstReadingOfEachInterval()
+{
+    QFETCH(double, interval);
+    QFETCH(QList<qint64>, arrivals);
+    QFETCH(QList<qint64>, kept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.csv"));
+    Recorder recorder;
+    QVERIFY2(recorder.start(path, interval), qPrintable(recorder.error()));
+    for (const qint64 ms : arrivals)
+        recorder.take(Reading(ms));
+    QCOMPARE(recorder.received(), arrivals.size());
+    QCOMPARE(recorder.kept(), kept.size());
+    recorder.stop();
+    QCOMPARE(ReadingNumbers(ReadAll(path)), kept);
+}
+
+void RecorderTest::stopWritesEverything()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.csv"));
+    Recorder recorder;
+    QSignalSpy changed(&recorder, &Recorder::recordingChanged);
+    QVERIFY(recorder.start(path, 0));
+    for (int i = 0; i < 5000; ++i)
+        recorder.take(Reading(i * 19, i / 10.0));
+    recorder.stop();
+    QVERIFY(!recorder.isRecording());
+    QCOMPARE(changed.count(), 2);
+    const SpreadsheetCsv::ReadResult back = SpreadsheetCsv::read(ReadAll(path));
+    QVERIFY2(back.ok(), qPrintable(back.error));
+    QCOMPARE(back.total, qint64(5000));
+    QCOMPARE(back.records.back().Value, 499.9);
+    // A new recording over the same name starts it afresh (the dialog asked first).
+    QVERIFY(recorder.start(path, 0));
+    recorder.take(Reading(0));
+    recorder.stop();
+    QCOMPARE(ReadingNumbers(ReadAll(path)), QList<qint64>{1});
+}
+
+void RecorderTest::fullDiskStopsWithTheReasonAndKeepsWholeLines()
+{
+    SmallDisk disk;
+    if (!disk.mounted) QSKIP("mounting a small tmpfs needs root here");
+    const QString path = disk.filePath(QStringLiteral("run.csv"));
+    Recorder recorder;
+    QSignalSpy failed(&recorder, &Recorder::failed);
+    QVERIFY2(recorder.start(path, 0), qPrintable(recorder.error()));
+    QVERIFY(disk.fill(0));
+    // Readings keep coming until the writer finds the disk full.
+    for (int i = 0; i < 2000 && failed.isEmpty(); ++i) {
+        recorder.take(Reading(i * 19));
+        if (i % 50 == 0) QTest::qWait(20);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
+    QVERIFY(!recorder.isRecording());
+    const QString reason = failed.first().first().toString();
+    QVERIFY2(reason.contains(QDir::toNativeSeparators(path)) &&
+                 reason.contains(QStringLiteral("No space left on device")),
+             qPrintable(reason));
+    QCOMPARE(recorder.error(), reason);
+    recorder.take(Reading(99999)); // after the failure: nothing more
+    // What was written stays, in whole lines that any reader takes.
+    const QByteArray bytes = ReadAll(path);
+    QVERIFY(bytes.endsWith("\r\n"));
+    const SpreadsheetCsv::ReadResult back = SpreadsheetCsv::read(bytes);
+    QVERIFY2(back.ok(), qPrintable(back.error));
+    const QList<qint64> numbers = ReadingNumbers(bytes);
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        QCOMPARE(numbers[i], i + 1);
+    // Room again: a new recording (the user's say) works.
+    QVERIFY(disk.unfill());
+    QVERIFY(recorder.start(disk.filePath(QStringLiteral("again.csv")), 0));
+    recorder.take(Reading(0));
+    recorder.stop();
+    QCOMPARE(ReadingNumbers(ReadAll(disk.filePath(QStringLiteral("again.csv")))),
+             QList<qint64>{1});
+}
+
+void RecorderTest::refusesWhatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder" << "It is a folder.";
+    QTest::newRow("fifo") << "fifo" << "It is a named pipe (FIFO)";
+    QTest::newRow("socket") << "socket" << "It is a socket";
+    QTest::newRow("device") << "device" << "It is a device";
+    QTest::newRow("link") << "link" << "It is a symbolic link";
+    QTest::newRow("recorded by another") << "locked" << "Another recording";
+    QTest::newRow("continue a foreign file") << "foreign" << "It holds something other";
+    QTest::newRow("no folder") << "missing" << "No such file or directory";
+}
+
+void RecorderTest::refusesWhatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("target"));
+    const QString other = dir.filePath(QStringLiteral("other.csv"));
+    QFile otherFile(other);
+    QVERIFY(otherFile.open(QIODevice::WriteOnly));
+    otherFile.write("keep me\n");
+    otherFile.close();
+    Recorder holder;
+    Recorder::Existing existing = Recorder::Existing::Replace;
+    if (kind == "folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "socket") {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        QVERIFY(name.size() < qsizetype(sizeof address.sun_path));
+        std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(fd);
+    } else if (kind == "device") {
+        path = QStringLiteral("/dev/null");
+    } else if (kind == "link") {
+        QVERIFY(QFile::link(other, path));
+    } else if (kind == "locked") {
+        QVERIFY(holder.start(path, 0));
+    } else if (kind == "foreign") {
+        path = other;
+        existing = Recorder::Existing::Continue;
+    } else if (kind == "missing") {
+        path = dir.filePath(QStringLiteral("no/such/folder.csv"));
+    }
+    Recorder recorder;
+    QVERIFY(!recorder.start(path, 0, existing));
+    QVERIFY2(recorder.error().startsWith(reason), qPrintable(recorder.error()));
+    QVERIFY(!recorder.isRecording());
+    QCOMPARE(ReadAll(other), QByteArray("keep me\n"));
+}
+
+void RecorderTest::continuesARecordingAfterItsLastWholeLine()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.csv"));
+    {
+        Recorder first;
+        QVERIFY(first.start(path, 0));
+        first.take(Reading(0));
+        first.take(Reading(10));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("2026-12-13T22:00:00.020+01:00,3,TYPE"); // cut off by a crash
+    file.close();
+    Recorder second;
+    QVERIFY2(second.start(path, 0, Recorder::Existing::Continue), qPrintable(second.error()));
+    second.take(Reading(1000));
+    second.stop();
+    const QByteArray bytes = ReadAll(path);
+    QCOMPARE(bytes.count("time,reading"), 1);
+    QCOMPARE(ReadingNumbers(bytes), (QList<qint64>{1, 2, 1}));
+    QVERIFY(SpreadsheetCsv::read(bytes).ok());
+}
+
+QTEST_GUILESS_MAIN(RecorderTest)
+#include "tst_recorder.moc"
