@@ -7,6 +7,7 @@
 #include "link/linknotice.h"
 #include "link/porterrors.h"
 #include "link/portnames.h"
+#include "recordingcommands.h"
 #include "runfilecommands.h"
 #include "tablecommands.h"
 #include "ui/graph/graphform.h"
@@ -24,7 +25,8 @@
 Application::Application(Prompts &prompts, const Clock &clock, Options options, QObject *parent)
     : QObject(parent), m_prompts(prompts), m_clock(clock), m_options(std::move(options))
 {
-    m_link.setFrameWanted([this] { return !m_state.isFull(); });
+    // A full log takes no reading, but a recording does.
+    m_link.setFrameWanted([this] { return !m_state.isFull() || m_recorder.isRecording(); });
     connect(&m_link, &MeterLink::frameReceived, this, &Application::acceptArrivedFrame);
 }
 
@@ -92,6 +94,7 @@ void Application::start()
     m_commandMenu->attachTo(m_main);
     m_data->setCommandMenu(m_commandMenu->menu());
     new RunFileCommands(*this);
+    RecordingCommands::install(*this);
 
     m_state.varmax = kUnsetExtreme;
     m_state.varmin = kUnsetExtreme;
@@ -226,8 +229,14 @@ void Application::acceptFrame(const MeterFrame &frame)
 void Application::acceptFrameAt(const MeterFrame &frame, const QDateTime &arrival)
 {
     const std::optional<FrameOutcome> outcome = ReceiveFrame(m_state, frame, arrival);
-    if (!outcome) return;
+    if (!outcome) {
+        // The log is full, its question perhaps open: the recording still takes the reading.
+        if (m_recorder.isRecording())
+            m_recorder.take(RecordOfFrame(frame, m_state.shownUnit, arrival));
+        return;
+    }
     if (m_journal) m_journal->append(m_state.record(m_state.DataCount));
+    if (m_recorder.isRecording()) m_recorder.take(m_state.record(m_state.DataCount));
 
     m_data->addReading(m_state.DataCount, outcome->row);
     m_show->showLiveReading(outcome->panel);
@@ -288,6 +297,7 @@ void Application::shutdown()
 {
     // The save question below may stay open a while; the bar must not claim a link meanwhile.
     disconnectPort();
+    m_recorder.stop();
     settings().setFullScale(m_show->trend().fullScaleText());
     if (m_graph) m_graph->close(); // its place is remembered as it closes
     settings().sync();

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/journal.h"
 #include "core/meterframe.h"
+#include "core/recorder.h"
 #include "core/settings.h"
 #include "core/sharedstate.h"
 #include "link/meterlink.h"
@@ -87,6 +88,7 @@ public:
 
     SharedState &state() { return m_state; }
     Settings &settings() { return m_options.settings ? *m_options.settings : m_noSettings; }
+    Recorder &recorder() { return m_recorder; }
     MeterLink &link() { return m_link; }
     MainForm *mainForm() const { return m_main; }
     ConnectForm *connectForm() const { return m_connect; }
@@ -120,6 +122,7 @@ private:
     Options m_options;
     Settings m_noSettings;
     SharedState m_state;
+    Recorder m_recorder; // before the link: frames of a closing link may still be recorded
     MeterLink m_link;
     MainForm *m_main = nullptr; // owns the panels
     ConnectForm *m_connect = nullptr;

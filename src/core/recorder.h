@@ -61,7 +61,8 @@ private:
 
     Options m_options;
     std::unique_ptr<Writer> m_writer;
-    quint64 m_generation = 0; // of the running recording; a late failure of an earlier one is ignored
+    quint64 m_generation =
+        0; // of the running recording; a late failure of an earlier one is ignored
     QString m_path;
     QString m_error;
     qint64 m_intervalMs = 0;

@@ -70,8 +70,8 @@ void RecorderTest::keepsTheFirstReadingOfEachInterval_data()
     QTest::addColumn<QList<qint64>>("arrivals"); // ms after the start
     QTest::addColumn<QList<qint64>>("kept");     // reading numbers
     const QList<qint64> arrivals{0, 400, 999, 1000, 1500, 3200, 3300, 2000, 2999, 3000};
-    QTest::newRow("every reading") << 0.0 << arrivals
-                                   << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    QTest::newRow("every reading")
+        << 0.0 << arrivals << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     // The clock set back at the 8th starts the intervals afresh from it.
     QTest::newRow("1 s") << 1.0 << arrivals << QList<qint64>{1, 4, 6, 8, 10};
     QTest::newRow("10 s") << 10.0 << arrivals << QList<qint64>{1};
@@ -154,22 +154,29 @@ void RecorderTest::fullDiskStopsWithTheReasonAndKeepsWholeLines()
     QVERIFY(recorder.start(disk.filePath(QStringLiteral("again.csv")), 0));
     recorder.take(Reading(0));
     recorder.stop();
-    QCOMPARE(ReadingNumbers(ReadAll(disk.filePath(QStringLiteral("again.csv")))),
-             QList<qint64>{1});
+    QCOMPARE(ReadingNumbers(ReadAll(disk.filePath(QStringLiteral("again.csv")))), QList<qint64>{1});
 }
 
 void RecorderTest::refusesWhatIsNoFile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("folder") << "folder" << "It is a folder.";
-    QTest::newRow("fifo") << "fifo" << "It is a named pipe (FIFO)";
-    QTest::newRow("socket") << "socket" << "It is a socket";
-    QTest::newRow("device") << "device" << "It is a device";
-    QTest::newRow("link") << "link" << "It is a symbolic link";
-    QTest::newRow("recorded by another") << "locked" << "Another recording";
-    QTest::newRow("continue a foreign file") << "foreign" << "It holds something other";
-    QTest::newRow("no folder") << "missing" << "No such file or directory";
+    QTest::newRow("folder") << "folder"
+                            << "It is a folder.";
+    QTest::newRow("fifo") << "fifo"
+                          << "It is a named pipe (FIFO)";
+    QTest::newRow("socket") << "socket"
+                            << "It is a socket";
+    QTest::newRow("device") << "device"
+                            << "It is a device";
+    QTest::newRow("link") << "link"
+                          << "It is a symbolic link";
+    QTest::newRow("recorded by another") << "locked"
+                                         << "Another recording";
+    QTest::newRow("continue a foreign file") << "foreign"
+                                             << "It holds something other";
+    QTest::newRow("no folder") << "missing"
+                               << "No such file or directory";
 }
 
 void RecorderTest::refusesWhatIsNoFile()

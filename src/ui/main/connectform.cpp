@@ -7,6 +7,7 @@
 #include "ui/common/labeltable.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +120,14 @@ ConnectForm::ConnectForm(DeviceLister serialDevices, QWidget *parent)
         "background: rgb(255, 170, 0); color: black; border-radius: 9px; font-weight: bold;"));
     m_journalMark->setAccessibleName(QStringLiteral("journal problem"));
     m_journalMark->hide();
+
+    // Under the waiting text, which moves up to make room while both are shown.
+    m_recordingMark = new QLabel(this);
+    m_recordingMark->setObjectName(QStringLiteral("recordingMark"));
+    m_recordingMark->setGeometry(800, 24, 134, 16);
+    m_recordingMark->setStyleSheet(QStringLiteral("color: rgb(255, 64, 64); font-weight: bold;"));
+    m_recordingMark->setAccessibleName(QStringLiteral("recording"));
+    m_recordingMark->hide();
 }
 
 ConnectForm::~ConnectForm()
@@ -196,6 +205,24 @@ bool ConnectForm::showsJournalMark() const
     return !m_journalMark->isHidden();
 }
 
+void ConnectForm::setRecording(const QString &path)
+{
+    m_recordingText = path.isEmpty() ? QString() : QStringLiteral("Recording to %1").arg(path);
+    const QString name = QFileInfo(path).fileName();
+    m_recordingMark->setText(QStringLiteral("\u25CF REC ") + name);
+    m_recordingMark->setText(m_recordingMark->fontMetrics().elidedText(
+        m_recordingMark->text(), Qt::ElideMiddle, m_recordingMark->width()));
+    m_recordingMark->setToolTip(m_recordingText);
+    m_recordingMark->setVisible(!path.isEmpty());
+    m_waitingLabel->setGeometry(path.isEmpty() ? QRect(800, 4, 134, 34) : QRect(800, 0, 134, 24));
+    updateToolTip();
+}
+
+bool ConnectForm::showsRecording() const
+{
+    return !m_recordingMark->isHidden();
+}
+
 void ConnectForm::setLinkNotice(const QString &notice)
 {
     m_linkNotice = notice;
@@ -208,6 +235,7 @@ void ConnectForm::updateToolTip()
     if (showsWaiting()) parts << kWaitingText;
     if (!m_journalProblem.isEmpty()) parts << m_journalProblem;
     if (!m_linkNotice.isEmpty()) parts << m_linkNotice;
+    if (!m_recordingText.isEmpty()) parts << m_recordingText;
     setToolTip(parts.join(QLatin1Char('\n')));
 }
 

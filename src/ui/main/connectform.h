@@ -58,6 +58,10 @@ public:
     bool showsJournalMark() const;
     // What the link threw away, or why it finds no frames, in words; empty when all is well.
     void setLinkNotice(const QString &notice);
+    // A recording runs into this file: a mark with its name, the whole path in the tooltip;
+    // empty takes it away.
+    void setRecording(const QString &path);
+    bool showsRecording() const;
 
 Q_SIGNALS:
     void connectRequested(const QString &portName);
@@ -85,6 +89,8 @@ private:
     QLabel *m_waitingLabel = nullptr;
     QLabel *m_journalMark = nullptr;
     QString m_journalProblem;
+    QLabel *m_recordingMark = nullptr;
+    QString m_recordingText;
     QTimer *m_animation = nullptr;
     int m_connAnimFrame = 2;
     int m_face = 4;

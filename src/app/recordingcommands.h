@@ -1,0 +1,52 @@
+// The recording's commands in the command menu: record to a file, stop, the interval, and the
+// spreadsheet-ready export of the log; the bar shows a recording while it runs.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <QList>
+#include <QObject>
+
+class Application;
+class QAction;
+class QMenu;
+
+class RecordingCommands : public QObject
+{
+    Q_OBJECT
+public:
+    // The intervals offered by name; a typed number of seconds is the other choice.
+    static const QList<double> kIntervals; // seconds; 0 = every reading
+    inline static const QString kSettingsKey = QStringLiteral("recording/interval");
+    static constexpr double kMaxIntervalSeconds = 86400;
+
+    // Adds the entries to the application's command menu; lives as long as the application.
+    static RecordingCommands *install(Application &app);
+
+    void recordToFile();
+    void stopRecording();
+    void exportSpreadsheet();
+    void chooseInterval(double seconds);
+    // Asks for a number of seconds (a dialog; tests put their own answer here).
+    std::function<std::optional<double>()> askSeconds;
+
+    double interval() const { return m_interval; }
+    QAction *recordAction() const { return m_record; }
+    QAction *stopAction() const { return m_stop; }
+    QAction *exportAction() const { return m_export; }
+    QMenu *intervalMenu() const { return m_intervalMenu; }
+
+private:
+    explicit RecordingCommands(Application &app);
+    void recordingFailed(const QString &reason);
+    void showRecording(bool recording);
+    void markInterval();
+
+    Application &m_app;
+    double m_interval = 0;
+    QAction *m_record = nullptr;
+    QAction *m_stop = nullptr;
+    QAction *m_export = nullptr;
+    QMenu *m_intervalMenu = nullptr;
+    QList<QAction *> m_intervalActions; // by kIntervals, then the typed one
+};

@@ -1,0 +1,210 @@
+// Recording from the command menu: through a full log's question and its clearing and through
+// "new" without a reading lost or doubled, the interval and its setting, a disk that fills up,
+// and the spreadsheet-ready export of the log.
+#include "app/recordingcommands.h"
+#include "app/tablecommands.h"
+#include "appfixture.h"
+#include "core/spreadsheetcsv.h"
+#include "smalldisk.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Column `column` of every line after the heading.
+QList<QByteArray> Column(const QByteArray &bytes, int column)
+{
+    QList<QByteArray> values;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (!lines[i].isEmpty()) values << lines[i].split(',').value(column);
+    return values;
+}
+
+RecordingCommands &Commands(AppFixture &f)
+{
+    return *f.app->findChild<RecordingCommands *>();
+}
+
+} // namespace
+
+class RecordingTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        QStandardPaths::setTestModeEnabled(true);
+    }
+    void init() { QSettings().remove(RecordingCommands::kSettingsKey); }
+    void recordsThroughFullLogAndNew();
+    void intervalIsChosenAndKept();
+    void fullDiskStopsAndAsksForANewFile();
+    void spreadsheetExportOfTheLog();
+};
+
+void RecordingTest::recordsThroughFullLogAndNew()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("night.csv"));
+    AppFixture f;
+    QVERIFY(f.startOnline());
+    RecordingCommands &commands = Commands(f);
+    QVERIFY(!commands.stopAction()->isEnabled());
+    f.prompts.fileNames = {path};
+    commands.recordAction()->trigger();
+    QVERIFY2(f.app->recorder().isRecording(), qPrintable(f.app->recorder().error()));
+    QCOMPARE(f.prompts.asked.last().text, QStringLiteral("Record to file"));
+    QVERIFY(f.bar().showsRecording());
+    QVERIFY(f.bar().toolTip().contains(path));
+    QVERIFY(commands.stopAction()->isEnabled());
+
+    QList<QByteArray> mains;
+    const auto value = [](int k) { return 100 + k / 10.0; };
+    for (int k = 0; k < MaxLogSize - 1; ++k) {
+        f.app->acceptFrame(Frame(Reading(value(k % 5000))));
+        mains << QByteArray::number(value(k % 5000), 'f', 1);
+    }
+    // The 50000th reading fills the log; while its question is open three more arrive: the log
+    // cannot take them, the recording does.
+    f.prompts.answers = {Prompts::Answer::No};
+    int duringQuestion = 0;
+    f.prompts.whileOpen = [&] {
+        if (duringQuestion > 0) return;
+        for (int k = 0; k < 3; ++k) {
+            const qint64 before = f.app->recorder().received();
+            f.pty->write(FrameBytes(Reading(600 + k)));
+            if (QTest::qWaitFor([&] { return f.app->recorder().received() > before; }, 10000))
+                ++duringQuestion;
+        }
+    };
+    QVERIFY(f.send(Reading(555)));
+    mains << "555.0";
+    QCOMPARE(duringQuestion, 3);
+    mains << "600.0" << "601.0" << "602.0";
+    QCOMPARE(f.app->state().DataCount, 0); // No cleared it
+    QVERIFY(f.send(Reading(700)));
+    f.app->tableCommands()->clearLog(); // "new"
+    QVERIFY(f.send(Reading(701)));
+    mains << "700.0" << "701.0";
+    QCOMPARE(f.app->state().DataCount, 1);
+
+    commands.stopAction()->trigger();
+    QVERIFY(!f.app->recorder().isRecording());
+    QVERIFY(!f.bar().showsRecording());
+    const QByteArray bytes = ReadAll(path);
+    QCOMPARE(Column(bytes, 3), mains);
+    const QList<QByteArray> numbers = Column(bytes, 1);
+    QCOMPARE(numbers.size(), mains.size());
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        QCOMPARE(numbers[i].toLongLong(), i + 1);
+    QVERIFY(SpreadsheetCsv::read(bytes).ok());
+}
+
+void RecordingTest::intervalIsChosenAndKept()
+{
+    QTemporaryDir dir;
+    {
+        AppFixture f;
+        f.start();
+        RecordingCommands &commands = Commands(f);
+        QCOMPARE(commands.interval(), 0.0);
+        const QList<QAction *> choices = commands.intervalMenu()->actions();
+        QCOMPARE(choices.size(), 5);
+        QCOMPARE(choices[0]->text(), QStringLiteral("every reading"));
+        QVERIFY(choices[0]->isChecked());
+        choices[2]->trigger();
+        QCOMPARE(choices[2]->text(), QStringLiteral("10 s"));
+        QCOMPARE(QSettings().value(RecordingCommands::kSettingsKey).toDouble(), 10.0);
+
+        f.prompts.fileNames = {dir.filePath(QStringLiteral("ten.csv"))};
+        commands.recordToFile();
+        QVERIFY(f.app->recorder().isRecording());
+        for (int second = 0; second < 25; ++second) {
+            f.app->acceptFrame(Frame(Reading(second)));
+            f.clock.advanceSeconds(1);
+        }
+        f.app->recorder().stop();
+        QCOMPARE(Column(ReadAll(dir.filePath(QStringLiteral("ten.csv"))), 1),
+                 (QList<QByteArray>{"1", "11", "21"}));
+
+        commands.askSeconds = [] { return std::optional<double>(2.5); };
+        choices[4]->trigger();
+        QCOMPARE(commands.interval(), 2.5);
+        QVERIFY(choices[4]->isChecked());
+        QCOMPARE(choices[4]->text(), QStringLiteral("2.5 s…"));
+    }
+    // The next start takes the interval up again.
+    AppFixture f;
+    f.start();
+    QCOMPARE(Commands(f).interval(), 2.5);
+    QVERIFY(Commands(f).intervalMenu()->actions().at(4)->isChecked());
+}
+
+void RecordingTest::fullDiskStopsAndAsksForANewFile()
+{
+    SmallDisk disk;
+    if (!disk.mounted) QSKIP("mounting a small tmpfs needs root here");
+    QTemporaryDir dir;
+    const QString full = disk.filePath(QStringLiteral("run.csv"));
+    const QString fresh = dir.filePath(QStringLiteral("fresh.csv"));
+    AppFixture f;
+    f.start();
+    f.prompts.fileNames = {full, fresh};
+    f.prompts.answers = {Prompts::Answer::Yes};
+    Commands(f).recordToFile();
+    QVERIFY(f.app->recorder().isRecording());
+    QVERIFY(disk.fill(0));
+    for (int k = 0; k < 3000 && f.prompts.count("question") == 0; ++k) {
+        f.app->acceptFrame(Frame(Reading(k / 10.0)));
+        if (k % 50 == 0) QTest::qWait(10);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(f.prompts.count("question"), 1, 20000);
+    QVERIFY2(f.prompts.texts("question").first().contains("No space left on device"),
+             qPrintable(f.prompts.texts("question").first()));
+    // Yes: a new file chosen, and the recording goes on there.
+    QTRY_COMPARE(f.app->recorder().filePath(), fresh);
+    QVERIFY(f.app->recorder().isRecording());
+    QVERIFY(f.bar().toolTip().contains(fresh));
+    f.app->acceptFrame(Frame(Reading(42)));
+    f.app->recorder().stop();
+    QCOMPARE(Column(ReadAll(fresh), 3), QList<QByteArray>{"42.0"});
+    // The full one keeps its whole lines.
+    const SpreadsheetCsv::ReadResult kept = SpreadsheetCsv::read(ReadAll(full));
+    QVERIFY2(kept.ok(), qPrintable(kept.error));
+}
+
+void RecordingTest::spreadsheetExportOfTheLog()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    AppFixture f;
+    f.start();
+    RecordingCommands &commands = Commands(f);
+    commands.exportAction()->trigger(); // an empty log: nothing asked
+    QCOMPARE(f.prompts.count("save"), 0);
+    FrameFields over = Reading(1, 2);
+    over.main.overload = true;
+    for (const FrameFields &fields : {Reading(25.3, 24.8), over, Reading(-0.5, 3)})
+        f.app->acceptFrame(Frame(fields));
+    f.prompts.fileNames = {path};
+    commands.exportAction()->trigger();
+    QCOMPARE(f.prompts.asked.last().caption, QStringLiteral("csv files (*.csv)|*.csv"));
+    const QByteArray bytes = ReadAll(path);
+    QCOMPARE(bytes, SpreadsheetCsv::exportBytes(f.app->state()));
+    QCOMPARE(Column(bytes, 3), (QList<QByteArray>{"25.3", "", "-0.5"}));
+}
+
+QTEST_MAIN(RecordingTest)
+#include "tst_recording.moc"
