@@ -1,5 +1,6 @@
 // The vantrel program: the meter's desktop companion.
 #include "application.h"
+#include "core/headlessoptions.h"
 #include "eventloopchoice.h"
 #include "ui/common/uifonts.h"
 #include "ui/main/prompts.h"
@@ -7,11 +8,14 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <optional>
@@ -83,6 +87,37 @@ void Describe(QCommandLineParser &parser)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(kPortOption);
+    parser.addOptions(HeadlessCommandLineOptions());
+}
+
+// The headless program beside this one (the build tree), else in the installation's libexec.
+QString HeadlessProgram()
+{
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QDir here = QFileInfo(self).dir();
+    for (const QString &candidate :
+         {here.filePath(QStringLiteral("vantrel-headless")),
+          here.filePath(QStringLiteral(VANTREL_LIBEXEC_FROM_BIN "/vantrel-headless"))}) {
+        if (QFileInfo(candidate).isExecutable()) return QDir::cleanPath(candidate);
+    }
+    return {};
+}
+
+// Hands the process over to the headless program with the same arguments: it needs neither a
+// display nor the GUI libraries, which are never loaded into it. Returns only on failure.
+int RunHeadless(char *argv[])
+{
+    const QString program = HeadlessProgram();
+    if (program.isEmpty()) {
+        std::fprintf(stderr, "vantrel: the headless program (vantrel-headless) is not installed "
+                             "beside vantrel or in its libexec folder.\n");
+        return 1;
+    }
+    const QByteArray path = QFile::encodeName(program);
+    ::execv(path.constData(), argv);
+    std::fprintf(stderr, "vantrel: %s cannot be started: %s\n", path.constData(),
+                 std::strerror(errno));
+    return 1;
 }
 
 // Help, version and mistakes in the options need no display: they are answered before the
@@ -104,7 +139,15 @@ std::optional<int> AnswerWithoutDisplay(int argc, char *argv[])
         if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
         parser.showHelp(0);
     }
-    if (parsed) return std::nullopt;
+    if (parsed) {
+        const HeadlessOptions headless = HeadlessOptionsFrom(parser);
+        if (!headless.error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(headless.error));
+            return 1;
+        }
+        if (headless.headless) return RunHeadless(argv);
+        return std::nullopt;
+    }
     QStringList mistakes;
     for (const QString &name : parser.unknownOptionNames())
         if (!kWindowSystemOptions.contains(name))

@@ -43,7 +43,8 @@ RecordingCommands::RecordingCommands(Application &app) : QObject(&app), m_app(ap
     CommandMenu &menu = *app.commandMenu();
     menu.addSeparator();
     m_record = menu.add(QStringLiteral("Record to file…"), QKeySequence(QStringLiteral("Ctrl+R")));
-    m_stop = menu.add(QStringLiteral("Stop recording"), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+    m_stop =
+        menu.add(QStringLiteral("Stop recording"), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
     m_intervalMenu = menu.menu()->addMenu(QStringLiteral("Recording interval"));
     m_intervalMenu->setObjectName(QStringLiteral("recordingIntervalMenu"));
     auto *group = new QActionGroup(this);
@@ -86,8 +87,7 @@ RecordingCommands::RecordingCommands(Application &app) : QObject(&app), m_app(ap
 void RecordingCommands::recordToFile()
 {
     // The dialog asks before an existing file is overwritten.
-    const QString path =
-        m_app.prompts().saveFileName(QStringLiteral("Record to file"), kCsvFilter);
+    const QString path = m_app.prompts().saveFileName(QStringLiteral("Record to file"), kCsvFilter);
     if (path.isEmpty()) return;
     Recorder &recorder = m_app.recorder();
     if (!recorder.start(path, m_interval, Recorder::Existing::Replace))

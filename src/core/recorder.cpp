@@ -130,17 +130,22 @@ public:
     using FailSink = std::function<void(const QString &)>;
 
     Writer(int fd, QString path, Options options, FailSink sink)
-        : m_channel(std::make_shared<Channel>())
+        : m_channel(std::make_shared<Channel>()), m_path(path)
     {
         m_channel->sink = std::move(sink);
         auto worker = std::make_shared<Worker>(fd, std::move(path), options, m_channel);
         m_thread = std::thread([worker] { worker->run(); });
     }
 
+    ~Writer() { close(); }
+
     // Waits until everything is written and synced, at most stopWaitMs; a hanging disk keeps
-    // only the thread, which then closes the file when it can and tells nobody.
-    ~Writer()
+    // only the thread, which then closes the file when it can and tells nobody. Why not all
+    // was written, or empty.
+    QString close()
     {
+        if (m_closed) return m_closeProblem;
+        m_closed = true;
         bool finished = false;
         {
             std::unique_lock lock(m_channel->mutex);
@@ -148,12 +153,17 @@ public:
             m_channel->wake.notify_all();
             finished = m_channel->done.wait_for(lock, std::chrono::milliseconds(m_stopWaitMs),
                                                 [this] { return m_channel->finished; });
-            if (!finished) m_channel->sink = nullptr;
+            m_channel->sink = nullptr;
+            m_closeProblem = finished ? m_channel->problem
+                                      : QStringLiteral("\"%1\" was not written to the disk "
+                                                       "in time.")
+                                            .arg(QDir::toNativeSeparators(m_path));
         }
         if (finished)
             m_thread.join();
         else
             m_thread.detach();
+        return m_closeProblem;
     }
 
     void append(QByteArray line)
@@ -178,7 +188,8 @@ private:
         bool stopping = false;
         bool finished = false;
         bool failed = false;
-        FailSink sink; // called on the writer thread, under the mutex
+        QString problem; // why it failed
+        FailSink sink;   // called on the writer thread, under the mutex
     };
 
     class Worker
@@ -219,6 +230,7 @@ private:
                 if (!problem.isEmpty()) {
                     std::lock_guard lock(m_channel->mutex);
                     m_channel->failed = true;
+                    m_channel->problem = problem;
                     m_channel->lines.clear();
                     if (m_channel->sink) m_channel->sink(problem);
                     stopping = true;
@@ -267,8 +279,11 @@ private:
     };
 
     std::shared_ptr<Channel> m_channel;
+    QString m_path;
     std::thread m_thread;
     int m_stopWaitMs = 10000;
+    bool m_closed = false;
+    QString m_closeProblem;
 };
 
 Recorder::Recorder(QObject *parent) : Recorder(Options{}, parent) {}
@@ -277,7 +292,7 @@ Recorder::Recorder(Options options, QObject *parent) : QObject(parent), m_option
 
 Recorder::~Recorder()
 {
-    m_writer.reset();
+    if (m_writer) m_writer->close();
 }
 
 bool Recorder::start(const QString &path, double intervalSeconds, Existing existing)
@@ -306,11 +321,16 @@ bool Recorder::start(const QString &path, double intervalSeconds, Existing exist
     return true;
 }
 
-void Recorder::stop()
+bool Recorder::stop()
 {
-    if (!m_writer) return;
+    if (!m_writer) return true;
+    const QString problem = m_writer->close();
     m_writer.reset();
     Q_EMIT recordingChanged(false);
+    if (problem.isEmpty()) return true;
+    m_error = problem;
+    Q_EMIT failed(problem);
+    return false;
 }
 
 void Recorder::writerFailed(quint64 generation, const QString &reason)

@@ -31,13 +31,14 @@ public:
 
     explicit Recorder(QObject *parent = nullptr);
     Recorder(Options options, QObject *parent = nullptr);
-    ~Recorder() override; // stops as stop() does
+    ~Recorder() override; // writes and syncs as stop() does, telling nobody
 
     // Opens the file and writes the heading. False when it cannot be had (error() says why);
     // a recording that runs is stopped first. intervalSeconds 0 keeps every reading.
     bool start(const QString &path, double intervalSeconds, Existing existing = Existing::Replace);
-    // Every line handed over reaches the file and is synced, then it is closed.
-    void stop();
+    // Every line handed over reaches the file and is synced, then it is closed. False (and
+    // failed() told) when that did not succeed.
+    bool stop();
 
     // A reading received: counted, and written when it is the first of its interval.
     void take(const DataRecord &record);

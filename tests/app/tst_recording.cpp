@@ -92,12 +92,15 @@ void RecordingTest::recordsThroughFullLogAndNew()
     QVERIFY(f.send(Reading(555)));
     mains << "555.0";
     QCOMPARE(duringQuestion, 3);
-    mains << "600.0" << "601.0" << "602.0";
+    mains << "600.0"
+          << "601.0"
+          << "602.0";
     QCOMPARE(f.app->state().DataCount, 0); // No cleared it
     QVERIFY(f.send(Reading(700)));
     f.app->tableCommands()->clearLog(); // "new"
     QVERIFY(f.send(Reading(701)));
-    mains << "700.0" << "701.0";
+    mains << "700.0"
+          << "701.0";
     QCOMPARE(f.app->state().DataCount, 1);
 
     commands.stopAction()->trigger();

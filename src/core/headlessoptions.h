@@ -1,0 +1,29 @@
+// The command line of a run without a window: --headless --port PORT --record FILE
+// [--interval S], shared by `vantrel` (help, mistakes) and the headless program it hands over to.
+#pragma once
+
+#include <QCommandLineOption>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QCommandLineParser;
+
+struct HeadlessOptions
+{
+    bool headless = false;
+    QString port;
+    QString recordPath;
+    double intervalSeconds = 0;
+    QString error; // what is wrong with the options; empty when they are fine
+};
+
+// --headless, --record and --interval (the program adds --port itself).
+QList<QCommandLineOption> HeadlessCommandLineOptions();
+
+// What a parser that knows the options above and --port found. With --headless, --port and
+// --record are needed; --record and --interval mean nothing without it.
+HeadlessOptions HeadlessOptionsFrom(const QCommandLineParser &parser);
+
+// The same from the arguments themselves.
+HeadlessOptions ParseHeadlessOptions(const QStringList &arguments);

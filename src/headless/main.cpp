@@ -1,0 +1,63 @@
+// vantrel-headless: what `vantrel --headless` runs, with no display and no GUI library.
+#include "headlessrun.h"
+#include "core/headlessoptions.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int g_stopPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(g_stopPipe[1], &byte, 1);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setApplicationName(QStringLiteral("vantrel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
+    QCoreApplication app(argc, argv);
+    const HeadlessOptions parsed = ParseHeadlessOptions(app.arguments());
+    if (!parsed.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(parsed.error));
+        return 1;
+    }
+    HeadlessRun::Options options;
+    options.port = parsed.port;
+    options.recordPath = parsed.recordPath;
+    options.intervalSeconds = parsed.intervalSeconds;
+    // The same journal as with a window, so a crash loses nothing and the next start offers it.
+    options.journalFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    HeadlessRun run(options);
+
+    // SIGINT and SIGTERM end the run cleanly on the event loop, not inside the handler.
+    if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
+    QSocketNotifier stopNotifier(g_stopPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &run, [&run] {
+        char byte;
+        while (::read(g_stopPipe[0], &byte, 1) > 0) {
+        }
+        run.stop();
+    });
+    struct sigaction action
+    {
+    };
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+
+    if (!run.start()) return 1;
+    return QCoreApplication::exec();
+}
