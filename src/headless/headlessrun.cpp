@@ -23,7 +23,8 @@ HeadlessRun::HeadlessRun(Options options, QObject *parent)
         say(QStringLiteral("%1: the meter is back").arg(portName));
     });
     connect(&m_link, &MeterLink::aligned, this, [this] { say(statusLine()); });
-    connect(&m_link, &MeterLink::waitingForDevice, this, [this](bool waiting) { m_waiting = waiting; });
+    connect(&m_link, &MeterLink::waitingForDevice, this,
+            [this](bool waiting) { m_waiting = waiting; });
     m_status.setInterval(m_options.statusEveryMs);
     connect(&m_status, &QTimer::timeout, this, [this] { say(statusLine()); });
 }
@@ -38,11 +39,17 @@ void HeadlessRun::say(const QString &text) const
 
 bool HeadlessRun::start()
 {
+    m_link.reattachWatcher().setByIdRoot(m_options.byIdRoot);
+    if (!m_link.connectTo(m_options.port)) {
+        say(PortErrorMessage(m_link.lastError()).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        return false;
+    }
     // A recording already in the file is continued; any other file is left alone.
     if (!m_recorder.start(m_options.recordPath, m_options.intervalSeconds,
                           Recorder::Existing::Continue)) {
         say(QStringLiteral("cannot record to \"%1\": %2")
                 .arg(QDir::toNativeSeparators(m_options.recordPath), m_recorder.error()));
+        m_link.disconnectPort();
         return false;
     }
     if (!m_options.journalFolder.isEmpty()) {
@@ -54,12 +61,6 @@ bool HeadlessRun::start()
         // Readings an earlier run left are offered by the next start with a window.
         if (!m_journal->leftOver().isEmpty()) m_journal->keepLeftOver();
         if (!m_journal->problem().isEmpty()) say(m_journal->problem());
-    }
-    m_link.reattachWatcher().setByIdRoot(m_options.byIdRoot);
-    if (!m_link.connectTo(m_options.port)) {
-        say(PortErrorMessage(m_link.lastError()).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-        m_recorder.stop();
-        return false;
     }
     say(QStringLiteral("recording from %1 to \"%2\"%3")
             .arg(m_options.port, QDir::toNativeSeparators(m_options.recordPath),

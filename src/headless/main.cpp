@@ -1,6 +1,6 @@
 // vantrel-headless: what `vantrel --headless` runs, with no display and no GUI library.
-#include "headlessrun.h"
 #include "core/headlessoptions.h"
+#include "headlessrun.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

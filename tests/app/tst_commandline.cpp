@@ -19,7 +19,10 @@ private Q_SLOTS:
                                "--help",
                                "--version",
                                "Open... (Ctrl+O)",
-                               "Save graph as PNG..."};
+                               "Save graph as PNG...",
+                               "--headless",
+                               "--record <FILE>",
+                               "--interval <S>"};
         const QStringList version{"vantrel " VANTREL_VERSION_TEXT "\n"};
         QTest::newRow("--help") << QStringList{"--help"} << 0 << help << "";
         QTest::newRow("-h") << QStringList{"-h"} << 0 << help << "";
@@ -31,6 +34,15 @@ private Q_SLOTS:
             << QStringList{"--bogus"} << 1 << QStringList{} << "Unknown option 'bogus'.\n";
         QTest::newRow("port without a name")
             << QStringList{"--port"} << 1 << QStringList{} << "Missing value after '--port'.\n";
+        QTest::newRow("a recording without --headless")
+            << QStringList{"--record", "x.csv"} << 1 << QStringList{}
+            << "--record and --interval are for --headless.\n";
+        QTest::newRow("--headless without a file")
+            << QStringList{"--headless", "--port", "/dev/null"} << 1 << QStringList{}
+            << "--headless needs --port PORT and --record FILE.\n";
+        QTest::newRow("an interval that is no number")
+            << QStringList{"--headless", "--port", "p", "--record", "x.csv", "--interval", "1,5"}
+            << 1 << QStringList{} << "--interval takes a number of seconds from 0 to 86400.\n";
     }
     void answersWithoutDisplay()
     {

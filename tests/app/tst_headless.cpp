@@ -1,0 +1,157 @@
+// `vantrel --headless` end to end on the simulator's pseudo-terminal, with no display: it
+// records every frame in order, loads no GUI library, says how it goes on stderr, and on
+// SIGTERM stops with everything written; a port that cannot be opened is told as with a window.
+#include "core/meterframe.h"
+#include "core/spreadsheetcsv.h"
+#include "link/porterrors.h"
+#include "frameencoder.h"
+#include "scenarios.h"
+#include "ptypair.h"
+#include "simprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+qsizetype LineCount(const QString &path)
+{
+    return ReadAll(path).count('\n');
+}
+
+// No display and a home of its own (the journal goes there).
+QProcessEnvironment Headless(const QTemporaryDir &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), home.path());
+    return env;
+}
+
+QString PlainTenths(double value)
+{
+    return QString::number(value, 'f', 1);
+}
+
+} // namespace
+
+class HeadlessTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void recordsUntilSigterm();
+    void portErrorsAsWithAWindow();
+};
+
+void HeadlessTest::recordsUntilSigterm()
+{
+    if (SimProcess::program().isEmpty()) QSKIP("METERSIM is not set");
+    SimProcess sim;
+    QVERIFY2(sim.start({"--rate", "53", "--scenario", "mixed", "--quiet"}), qPrintable(sim.errorString()));
+    QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral("oven.csv"));
+    QProcess vantrel;
+    vantrel.setProcessEnvironment(Headless(home));
+    vantrel.start(QStringLiteral(VANTREL_PROGRAM),
+                  {"--headless", "--port", sim.slavePath(), "--record", path});
+    QVERIFY(vantrel.waitForStarted(30000));
+    QByteArray err;
+    const auto errHas = [&](const char *text) {
+        err += vantrel.readAllStandardError();
+        return err.contains(text);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(errHas("ONLINE"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(LineCount(path) > 150, 60000);
+
+    // The process that runs is the headless program, and no GUI library is in it.
+    const qint64 pid = vantrel.processId();
+    QVERIFY(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid))
+                .symLinkTarget()
+                .endsWith(QStringLiteral("/vantrel-headless")));
+    const QByteArray maps = ReadAll(QStringLiteral("/proc/%1/maps").arg(pid));
+    QVERIFY(maps.contains("libQt6Core"));
+    QVERIFY(maps.contains("libQt6SerialPort"));
+    QVERIFY2(!maps.contains("libQt6Widgets") && !maps.contains("libQt6Gui"), maps.constData());
+    // The journal keeps the readings meanwhile.
+    const QString journal = home.filePath(QStringLiteral(".local/share/vantrel/journal.txt"));
+    QVERIFY(QFileInfo::exists(journal));
+
+    QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
+    QVERIFY(vantrel.waitForFinished(60000));
+    QCOMPARE(vantrel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(vantrel.exitCode(), 0);
+    errHas("");
+    const QList<QByteArray> lines = err.split('\n');
+    const QByteArray last = lines.size() > 1 ? lines[lines.size() - 2] : QByteArray();
+    QVERIFY2(last.startsWith("vantrel: stopped; OFFLINE "), err.constData());
+
+    // Every reading the status counted is in the file, in the order the simulator sent them,
+    // none lost or doubled.
+    const QByteArray bytes = ReadAll(path);
+    const SpreadsheetCsv::ReadResult back = SpreadsheetCsv::read(bytes);
+    QVERIFY2(back.ok(), qPrintable(back.error));
+    QVERIFY2(last.contains(QStringLiteral("; %1 readings, %1 recorded").arg(back.total).toUtf8()),
+             last.constData());
+    QList<QList<QByteArray>> rows;
+    for (const QByteArray &line : bytes.split('\n').mid(1))
+        if (!line.isEmpty()) rows << line.trimmed().split(',');
+    // The first batch on the line may be cut: the first reading is one of the first few frames.
+    bool matched = false;
+    for (quint64 first = 0; first < 20 && !matched; ++first) {
+        matched = true;
+        for (qsizetype i = 0; i < rows.size() && matched; ++i) {
+            const DecodedReading r =
+                DecodeFrame(EncodeFrame(ScenarioFrame(Scenario::Mixed, first + quint64(i))));
+            matched = rows[i][1] == QByteArray::number(i + 1) &&
+                      rows[i][3] == (r.MainText == "OL" ? QString() : PlainTenths(r.MainValue));
+        }
+    }
+    QVERIFY2(matched, "the recording is not the simulator's stream in order");
+    // Everything was written: the journal's work is done.
+    QVERIFY(!QFileInfo::exists(journal));
+}
+
+void HeadlessTest::portErrorsAsWithAWindow()
+{
+    QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral("none.csv"));
+    const QString port = home.filePath(QStringLiteral("ttyNone"));
+    QProcess vantrel;
+    vantrel.setProcessEnvironment(Headless(home));
+    vantrel.start(QStringLiteral(VANTREL_PROGRAM),
+                  {"--headless", "--port", port, "--record", path});
+    QVERIFY(vantrel.waitForFinished(60000));
+    QCOMPARE(vantrel.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(vantrel.readAllStandardError());
+    const QString expected =
+        PortErrorMessage({PortError::Kind::NotFound, port, port, {}}).replace(u'\n', u' ');
+    QVERIFY2(err.contains(QStringLiteral("vantrel: ") + expected), qPrintable(err));
+    // Nothing was begun: no file made, and no journal.
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral(".local/share/vantrel"))));
+    // A folder is no file for a recording.
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    vantrel.start(QStringLiteral(VANTREL_PROGRAM),
+                  {"--headless", "--port", pty.slavePath(), "--record", home.path()});
+    QVERIFY(vantrel.waitForFinished(60000));
+    QCOMPARE(vantrel.exitCode(), 1);
+    QVERIFY(QString::fromLocal8Bit(vantrel.readAllStandardError())
+                .contains(QStringLiteral("cannot record to \"%1\": It is a folder.").arg(home.path())));
+}
+
+QTEST_GUILESS_MAIN(HeadlessTest)
+#include "tst_headless.moc"
