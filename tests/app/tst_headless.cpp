@@ -3,10 +3,10 @@
 // SIGTERM stops with everything written; a port that cannot be opened is told as with a window.
 #include "core/meterframe.h"
 #include "core/spreadsheetcsv.h"
-#include "link/porterrors.h"
 #include "frameencoder.h"
-#include "scenarios.h"
+#include "link/porterrors.h"
 #include "ptypair.h"
+#include "scenarios.h"
 #include "simprocess.h"
 
 #include <QDir>
@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -53,6 +54,7 @@ class HeadlessTest : public QObject
 
 private Q_SLOTS:
     void recordsUntilSigterm();
+    void reattachesAfterAnUnplug();
     void portErrorsAsWithAWindow();
 };
 
@@ -60,7 +62,8 @@ void HeadlessTest::recordsUntilSigterm()
 {
     if (SimProcess::program().isEmpty()) QSKIP("METERSIM is not set");
     SimProcess sim;
-    QVERIFY2(sim.start({"--rate", "53", "--scenario", "mixed", "--quiet"}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({"--rate", "53", "--scenario", "mixed", "--quiet"}),
+             qPrintable(sim.errorString()));
     QTemporaryDir home;
     const QString path = home.filePath(QStringLiteral("oven.csv"));
     QProcess vantrel;
@@ -124,6 +127,44 @@ void HeadlessTest::recordsUntilSigterm()
     QVERIFY(!QFileInfo::exists(journal));
 }
 
+void HeadlessTest::reattachesAfterAnUnplug()
+{
+    if (SimProcess::program().isEmpty()) QSKIP("METERSIM is not set");
+    QTemporaryDir home;
+    const QString link = home.filePath(QStringLiteral("meter"));
+    const QString path = home.filePath(QStringLiteral("oven.csv"));
+    auto sim = std::make_unique<SimProcess>();
+    QVERIFY2(sim->start({"--rate", "20", "--link", link, "--quiet"}),
+             qPrintable(sim->errorString()));
+    QProcess vantrel;
+    vantrel.setProcessEnvironment(Headless(home));
+    vantrel.start(QStringLiteral(VANTREL_PROGRAM),
+                  {"--headless", "--port", link, "--record", path, "--interval", "0"});
+    QByteArray err;
+    const auto errHas = [&](const char *text) {
+        err += vantrel.readAllStandardError();
+        return err.contains(text);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(LineCount(path) > 10, 60000);
+    sim.reset(); // unplugged
+    QTRY_VERIFY_WITH_TIMEOUT(errHas("waiting for the meter to come back"), 60000);
+    const qsizetype before = LineCount(path);
+    sim = std::make_unique<SimProcess>();
+    QVERIFY2(sim->start({"--rate", "20", "--link", link, "--quiet"}),
+             qPrintable(sim->errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(errHas("the meter is back"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(LineCount(path) > before + 10, 60000);
+    QCOMPARE(::kill(pid_t(vantrel.processId()), SIGINT), 0);
+    QVERIFY(vantrel.waitForFinished(60000));
+    QCOMPARE(vantrel.exitCode(), 0);
+    // One recording on: numbered on without a break.
+    const QByteArray bytes = ReadAll(path);
+    QVERIFY(SpreadsheetCsv::read(bytes).ok());
+    qint64 expected = 1;
+    for (const QByteArray &line : bytes.split('\n').mid(1))
+        if (!line.isEmpty()) QCOMPARE(line.split(',').value(1).toLongLong(), expected++);
+}
+
 void HeadlessTest::portErrorsAsWithAWindow()
 {
     QTemporaryDir home;
@@ -149,8 +190,9 @@ void HeadlessTest::portErrorsAsWithAWindow()
                   {"--headless", "--port", pty.slavePath(), "--record", home.path()});
     QVERIFY(vantrel.waitForFinished(60000));
     QCOMPARE(vantrel.exitCode(), 1);
-    QVERIFY(QString::fromLocal8Bit(vantrel.readAllStandardError())
-                .contains(QStringLiteral("cannot record to \"%1\": It is a folder.").arg(home.path())));
+    QVERIFY(
+        QString::fromLocal8Bit(vantrel.readAllStandardError())
+            .contains(QStringLiteral("cannot record to \"%1\": It is a folder.").arg(home.path())));
 }
 
 QTEST_GUILESS_MAIN(HeadlessTest)
