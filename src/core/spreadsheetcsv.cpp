@@ -27,9 +27,14 @@ QByteArray plainTenths(double value)
 QByteArray isoTime(const QDateTime &when)
 {
     if (!when.isValid()) return {};
-    const QDate d = when.date();
-    const QTime t = when.time();
+    // Each look at a local time asks the time zone again: once here, then plain arithmetic.
     const int offset = when.offsetFromUtc();
+    const QDateTime wall =
+        when.timeSpec() == Qt::OffsetFromUTC || when.timeSpec() == Qt::UTC
+            ? when
+            : QDateTime::fromMSecsSinceEpoch(when.toMSecsSinceEpoch() + offset * 1000LL, Qt::UTC);
+    const QDate d = wall.date();
+    const QTime t = wall.time();
     const int offsetMinutes = std::abs(offset) / 60;
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02d:%02d", d.year(),
