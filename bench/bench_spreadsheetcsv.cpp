@@ -14,8 +14,7 @@
 
 namespace {
 
-template<typename F>
-double MedianMs(int runs, F &&run)
+template <typename F> double MedianMs(int runs, F &&run)
 {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {

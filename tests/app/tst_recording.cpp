@@ -137,6 +137,7 @@ void RecordingTest::intervalIsChosenAndKept()
         for (int second = 0; second < 25; ++second) {
             f.app->acceptFrame(Frame(Reading(second)));
             f.clock.advanceSeconds(1);
+            if (second == 14) f.app->tableCommands()->clearLog(); // "new" keeps the intervals
         }
         f.app->recorder().stop();
         QCOMPARE(Column(ReadAll(dir.filePath(QStringLiteral("ten.csv"))), 1),

@@ -58,6 +58,8 @@ QString DesktopValue(const QString &path, const QString &key)
     return {};
 }
 
+// What `vantrel --headless` hands over to.
+const char *const kHeadless = "libexec/vantrel/vantrel-headless";
 const QString kDesktopFile = QStringLiteral("share/applications/vantrel.desktop");
 const QString kIconFile = QStringLiteral("share/icons/hicolor/scalable/apps/vantrel.svg");
 const QString kUdevRule = QStringLiteral("lib/udev/rules.d/70-vantrel.rules");
@@ -135,7 +137,7 @@ void TestInstall::installIntoPrefix()
     QVERIFY2(install.exitCode == 0, qPrintable(install.out + install.err));
 
     const QDir root(prefix.path());
-    for (const char *program : {"bin/vantrel", "bin/metersim"}) {
+    for (const char *program : {"bin/vantrel", "bin/metersim", kHeadless}) {
         const QFileInfo info(root.filePath(QString::fromLatin1(program)));
         QVERIFY2(info.isFile() && info.isExecutable(), program);
     }
@@ -167,6 +169,12 @@ void TestInstall::installIntoPrefix()
     const Run version = RunProgram(root.filePath("bin/vantrel"), {"--version"});
     QCOMPARE(version.exitCode, 0);
     QVERIFY2(version.out.contains(VANTREL_VERSION_TEXT), qPrintable(version.out));
+    // --headless finds its program in the installation's libexec: the port is what fails.
+    const Run headless = RunProgram(
+        root.filePath("bin/vantrel"),
+        {"--headless", "--port", prefix.filePath("ttyNone"), "--record", prefix.filePath("x.csv")});
+    QCOMPARE(headless.exitCode, 1);
+    QVERIFY2(headless.err.contains(QLatin1String("port error!")), qPrintable(headless.err));
 
     // Software centres list it: the AppStream metadata is valid and names what is installed.
     const QString appstream = FindTool("appstreamcli");
@@ -272,8 +280,8 @@ void TestInstall::debianPackage()
     for (const QString &line : contents.out.split(u'\n', Qt::SkipEmptyParts))
         if (!line.startsWith(u'd')) files << line.section(u' ', -1);
     files.sort();
-    QStringList expected{"bin/metersim", "bin/vantrel", kDesktopFile, kIconFile,
-                         kUdevRule,      kMetainfo,     kCopyright,   kChangelog};
+    QStringList expected{"bin/metersim", "bin/vantrel", kHeadless,  kDesktopFile, kIconFile,
+                         kUdevRule,      kMetainfo,     kCopyright, kChangelog};
     expected += kManPages;
     for (QString &file : expected)
         file.prepend(QLatin1String("./usr/"));
