@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QSignalBlocker>
 
 Application::Application(Prompts &prompts, const Clock &clock, Options options, QObject *parent)
     : QObject(parent), m_prompts(prompts), m_clock(clock), m_options(std::move(options))
@@ -297,7 +298,13 @@ void Application::shutdown()
 {
     // The save question below may stay open a while; the bar must not claim a link meanwhile.
     disconnectPort();
-    m_recorder.stop();
+    {
+        // The run ends the recording; a last write that fails is told, with no offer of a new
+        // file now.
+        const QSignalBlocker quiet(m_recorder);
+        if (!m_recorder.stop())
+            m_prompts.message(QStringLiteral("The recording stopped: %1").arg(m_recorder.error()));
+    }
     settings().setFullScale(m_show->trend().fullScaleText());
     if (m_graph) m_graph->close(); // its place is remembered as it closes
     settings().sync();

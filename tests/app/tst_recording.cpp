@@ -52,6 +52,7 @@ private Q_SLOTS:
     void intervalIsChosenAndKept();
     void fullDiskStopsAndAsksForANewFile();
     void spreadsheetExportOfTheLog();
+    void theEndOfTheRunEndsIt();
 };
 
 void RecordingTest::recordsThroughFullLogAndNew()
@@ -208,6 +209,24 @@ void RecordingTest::spreadsheetExportOfTheLog()
     const QByteArray bytes = ReadAll(path);
     QCOMPARE(bytes, SpreadsheetCsv::exportBytes(f.app->state()));
     QCOMPARE(Column(bytes, 3), (QList<QByteArray>{"25.3", "", "-0.5"}));
+}
+
+void RecordingTest::theEndOfTheRunEndsIt()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.csv"));
+    AppFixture f;
+    f.start();
+    f.prompts.fileNames = {path};
+    Commands(f).recordToFile();
+    for (int k = 0; k < 300; ++k)
+        f.app->acceptFrame(Frame(Reading(k / 10.0)));
+    f.prompts.answers = {Prompts::Answer::No}; // the log is not saved
+    f.app->shutdown();
+    QVERIFY(!f.app->recorder().isRecording());
+    QCOMPARE(f.prompts.count("message"), 0);
+    QCOMPARE(Column(ReadAll(path), 1).size(), 300);
+    QCOMPARE(Column(ReadAll(path), 1).last(), QByteArray("300"));
 }
 
 QTEST_MAIN(RecordingTest)
