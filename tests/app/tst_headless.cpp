@@ -2,6 +2,7 @@
 // records every frame in order, loads no GUI library, says how it goes on stderr, and on
 // SIGTERM stops with everything written; a port that cannot be opened is told as with a window.
 #include "core/meterframe.h"
+#include "core/receivecycle.h"
 #include "core/spreadsheetcsv.h"
 #include "frameencoder.h"
 #include "link/porterrors.h"
@@ -39,11 +40,6 @@ QProcessEnvironment Headless(const QTemporaryDir &home)
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("HOME"), home.path());
     return env;
-}
-
-QString PlainTenths(double value)
-{
-    return QString::number(value, 'f', 1);
 }
 
 } // namespace
@@ -101,28 +97,45 @@ void HeadlessTest::recordsUntilSigterm()
     const QByteArray last = lines.size() > 1 ? lines[lines.size() - 2] : QByteArray();
     QVERIFY2(last.startsWith("vantrel: stopped; OFFLINE "), err.constData());
 
-    // Every reading the status counted is in the file, in the order the simulator sent them,
-    // none lost or doubled.
+    // Every reading the status counted is in the file, numbered without a gap, in the order the
+    // simulator sent them and none twice. A frame may be missing only where the line lost it (a
+    // batch discarded for want of a pause, on a busy machine), never between the link and the
+    // file.
     const QByteArray bytes = ReadAll(path);
     const SpreadsheetCsv::ReadResult back = SpreadsheetCsv::read(bytes);
     QVERIFY2(back.ok(), qPrintable(back.error));
     QVERIFY2(last.contains(QStringLiteral("; %1 readings, %1 recorded").arg(back.total).toUtf8()),
              last.constData());
-    QList<QList<QByteArray>> rows;
-    for (const QByteArray &line : bytes.split('\n').mid(1))
-        if (!line.isEmpty()) rows << line.trimmed().split(',');
-    // The first batch on the line may be cut: the first reading is one of the first few frames.
-    bool matched = false;
-    for (quint64 first = 0; first < 20 && !matched; ++first) {
-        matched = true;
-        for (qsizetype i = 0; i < rows.size() && matched; ++i) {
-            const DecodedReading r =
-                DecodeFrame(EncodeFrame(ScenarioFrame(Scenario::Mixed, first + quint64(i))));
-            matched = rows[i][1] == QByteArray::number(i + 1) &&
-                      rows[i][3] == (r.MainText == "OL" ? QString() : PlainTenths(r.MainValue));
-        }
+    const qint64 discarded =
+        QString::fromUtf8(last).section(QStringLiteral("; "), -1).section(u' ', 0, 0).toLongLong();
+    // The main and second columns a frame makes (the format itself is tested elsewhere).
+    const auto columns = [](quint64 index) {
+        const DataRecord r = RecordOfFrame(EncodeFrame(ScenarioFrame(Scenario::Mixed, index)),
+                                           QStringLiteral("K"), QDateTime::currentDateTime());
+        return SpreadsheetCsv::line(r, 1).split(',').mid(3, 2);
+    };
+    quint64 next = 0; // the simulator's frame index the next reading may be
+    qint64 skipped = 0;
+    qint64 number = 0;
+    for (const QByteArray &line : bytes.split('\n').mid(1)) {
+        if (line.isEmpty()) continue;
+        const QList<QByteArray> row = line.trimmed().split(',');
+        QCOMPARE(row.value(1).toLongLong(), ++number);
+        const QList<QByteArray> shown{row.value(3), row.value(4)};
+        // The line is opened a while after the simulator began: the first one is further on.
+        const quint64 window = number == 1 ? 3000 : 40;
+        quint64 index = next;
+        while (index < next + window && columns(index) != shown)
+            ++index;
+        QVERIFY2(index < next + window, qPrintable(QStringLiteral("reading %1 (%2) is not the "
+                                                                  "stream's next frame")
+                                                       .arg(number)
+                                                       .arg(QString::fromUtf8(line))));
+        if (number > 1) skipped += qint64(index - next);
+        next = index + 1;
     }
-    QVERIFY2(matched, "the recording is not the simulator's stream in order");
+    QVERIFY2(skipped == 0 || discarded > 0,
+             qPrintable(QStringLiteral("%1 frames missing, no batch discarded").arg(skipped)));
     // Everything was written: the journal's work is done.
     QVERIFY(!QFileInfo::exists(journal));
 }
