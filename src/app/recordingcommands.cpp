@@ -106,7 +106,6 @@ void RecordingCommands::exportSpreadsheet()
     if (state.DataCount < 1) return;
     SaveWithPrompt(m_app.prompts(), kCsvFilter,
                    [&state] { return SpreadsheetCsv::exportBytes(state); });
-    m_app.link().RestartWatchdog();
 }
 
 void RecordingCommands::chooseInterval(double seconds)
