@@ -12,6 +12,8 @@ QAction *CommandMenu::add(const QString &text, const QKeySequence &shortcut)
 {
     QAction *action = m_menu.addAction(text);
     action->setShortcut(shortcut);
+    // The menu is mostly met as a right-click menu, where Qt would hide the keys it teaches.
+    action->setShortcutVisibleInContextMenu(true);
     // A hidden menu's entries take no keys: each window carries them too.
     action->setShortcutContext(Qt::WindowShortcut);
     for (const QPointer<QWidget> &window : std::as_const(m_windows))
