@@ -1,0 +1,1 @@
+// The precompiled Qt Core headers are made from this empty file.

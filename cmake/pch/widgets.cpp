@@ -1,0 +1,1 @@
+// The precompiled Qt Widgets headers are made from this empty file.
