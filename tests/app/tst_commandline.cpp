@@ -1,7 +1,7 @@
 // The program's help, version and option mistakes are answered anywhere, also without a
 // display (the window system would abort the program where there is none).
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 class TestCommandLine : public QObject
 {

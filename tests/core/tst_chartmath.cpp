@@ -5,7 +5,7 @@
 
 #include "testdata.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

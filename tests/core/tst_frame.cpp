@@ -1,7 +1,7 @@
 // The meter frame and its decoding, byte by byte.
 #include "core/meterframe.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The full-scale lists, both charts' rules for a text, their axis captions and the step order.
 #include "core/fullscale.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

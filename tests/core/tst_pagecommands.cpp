@@ -3,7 +3,7 @@
 #include "core/pagecommands.h"
 #include "core/sharedstate.h"
 
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(PageCommand)
 

@@ -5,7 +5,7 @@
 #include "testdata.h"
 
 #include <optional>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

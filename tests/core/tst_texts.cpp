@@ -2,7 +2,7 @@
 #include "core/clock.h"
 #include "core/texts.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

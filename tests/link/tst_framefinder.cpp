@@ -4,7 +4,7 @@
 #include "link/framefinder.h"
 #include "link/linknotice.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include <ctime>
 #include <unistd.h>

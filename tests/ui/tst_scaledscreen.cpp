@@ -14,7 +14,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStandardItemModel>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

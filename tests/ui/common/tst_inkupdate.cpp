@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <QPainter>
 #include <QScreen>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

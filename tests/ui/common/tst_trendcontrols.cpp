@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

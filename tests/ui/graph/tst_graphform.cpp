@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

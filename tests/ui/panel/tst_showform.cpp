@@ -17,7 +17,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

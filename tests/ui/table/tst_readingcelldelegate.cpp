@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QStaticText>
 #include <QStyle>
+#include <QTest>
 #include <QtMath>
-#include <QtTest>
 
 namespace {
 
