@@ -8,8 +8,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,8 +23,7 @@ template <typename F> double MedianMs(int runs, F &&run)
         run();
         ms.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return Summarise(std::move(ms)).median;
 }
 
 } // namespace
