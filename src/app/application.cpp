@@ -9,6 +9,7 @@
 #include "link/portnames.h"
 #include "recordingcommands.h"
 #include "runfilecommands.h"
+#include "startupwarmup.h"
 #include "tablecommands.h"
 #include "ui/graph/graphform.h"
 #include "ui/main/connectform.h"
@@ -55,10 +56,15 @@ void Application::start()
     // thread while the window was being mapped, it held the map back by a millisecond or more
     // and brought the first paint no sooner.
     m_main->show();
-    m_connect = new ConnectForm(&AvailableSerialDevices);
-    m_show = new ShowForm(m_state);
-    m_data = new DataForm(m_clock);
-    m_main->placePanels(m_connect, m_show, m_data);
+    {
+        // Nothing here paints or runs the event loop: the buffer is the helper's until the
+        // panels are in place.
+        const WindowBufferWarmup buffer(*m_main);
+        m_connect = new ConnectForm(&AvailableSerialDevices);
+        m_show = new ShowForm(m_state);
+        m_data = new DataForm(m_clock);
+        m_main->placePanels(m_connect, m_show, m_data);
+    }
     // Only a scale of the list: any other text would set the two charts apart.
     if (FullScaleEntries().contains(settings().fullScale()))
         m_show->trend().setFullScale(settings().fullScale());

@@ -208,10 +208,13 @@ bool ConnectForm::showsJournalMark() const
 void ConnectForm::setRecording(const QString &path)
 {
     m_recordingText = path.isEmpty() ? QString() : QStringLiteral("Recording to %1").arg(path);
-    const QString name = QFileInfo(path).fileName();
-    m_recordingMark->setText(QStringLiteral("\u25CF REC ") + name);
-    m_recordingMark->setText(m_recordingMark->fontMetrics().elidedText(
-        m_recordingMark->text(), Qt::ElideMiddle, m_recordingMark->width()));
+    // Fitted only when shown: measuring loads the mark's bold face, which the window needs for
+    // nothing else and would otherwise load at every start.
+    m_recordingMark->setText(path.isEmpty()
+                                 ? QString()
+                                 : m_recordingMark->fontMetrics().elidedText(
+                                       QStringLiteral("\u25CF REC ") + QFileInfo(path).fileName(),
+                                       Qt::ElideMiddle, m_recordingMark->width()));
     m_recordingMark->setToolTip(m_recordingText);
     m_recordingMark->setVisible(!path.isEmpty());
     m_waitingLabel->setGeometry(path.isEmpty() ? QRect(800, 4, 134, 34) : QRect(800, 0, 134, 24));
