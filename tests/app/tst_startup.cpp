@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -226,6 +227,21 @@ void StartupTest::screenshot()
         for (int x = 664; x < 793; ++x)
             red += pixel(image, x, y) == QColor(255, 0, 0) ? 1 : 0;
     QVERIFY2(red > 50, qPrintable(QString::number(red)));
+
+    // What the window system was sent, from the backing store the start prepared on another
+    // thread, is the window as drawn; gradients may round one level apart on the first frame.
+    const QImage sent =
+        main->screen()->grabWindow(main->winId()).toImage().convertToFormat(image.format());
+    QCOMPARE(sent.size(), image.size());
+    int differing = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor a = pixel(image, x, y), b = pixel(sent, x, y);
+            if (std::abs(a.red() - b.red()) > 1 || std::abs(a.green() - b.green()) > 1 ||
+                std::abs(a.blue() - b.blue()) > 1)
+                ++differing;
+        }
+    QCOMPARE(differing, 0);
 }
 
 QTEST_MAIN(StartupTest)
