@@ -9,7 +9,6 @@
 #include "link/portnames.h"
 #include "recordingcommands.h"
 #include "runfilecommands.h"
-#include "startupwarmup.h"
 #include "tablecommands.h"
 #include "ui/graph/graphform.h"
 #include "ui/main/connectform.h"
@@ -17,6 +16,7 @@
 #include "ui/main/prompts.h"
 #include "ui/panel/showform.h"
 #include "ui/table/dataform.h"
+#include "windowbufferwarmup.h"
 #include "windowplace.h"
 
 #include <QComboBox>

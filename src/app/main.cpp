@@ -2,7 +2,6 @@
 #include "application.h"
 #include "core/headlessoptions.h"
 #include "eventloopchoice.h"
-#include "startupwarmup.h"
 #include "ui/common/uifonts.h"
 #include "ui/main/prompts.h"
 
@@ -187,9 +186,6 @@ int main(int argc, char *argv[])
     parser.process(qapp);
 
     InstallFontSubstitutions();
-    const QFont defaultFont = QGuiApplication::font();
-    const FontWarmup fontWarmup(defaultFont.family(), defaultFont.pointSizeF(),
-                                MakeFont({"Arial", 12, false}).family());
 
     Settings settings(Settings::defaultFile());
     QtPrompts prompts;

@@ -1,27 +1,8 @@
-#include "startupwarmup.h"
-
-#include "core/meterframe.h"
+#include "windowbufferwarmup.h"
 
 #include <QBackingStore>
-#include <QFont>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QImage>
 #include <QWidget>
-
-FontWarmup::FontWarmup(const QString &defaultFamily, qreal defaultPoints,
-                       const QString &panelFamily)
-    // The fonts are made on the helper: a font shared with the window thread would share its
-    // cache of faces too, which is not safe to fill from two threads.
-    : m_thread([defaultFamily, defaultPoints, panelFamily] {
-          QFontDatabase::families();
-          QFont defaultFont(defaultFamily);
-          defaultFont.setPointSizeF(defaultPoints);
-          QFontMetrics(defaultFont).horizontalAdvance(QStringLiteral("COM1"));
-          QFontMetrics(QFont(panelFamily)).horizontalAdvance(kDegreeCelsius + kDegreeFahrenheit);
-      })
-{
-}
 
 WindowBufferWarmup::WindowBufferWarmup(QWidget &window)
 {
