@@ -187,13 +187,16 @@ void DataForm::buildTable()
     headings->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     headings->setFixedHeight(rowHeight + 2);
     headings->setStretchLastSection(false);
-    fitColumns();
+    fitColumns(UnitSigns::Later);
 }
 
 // Widths from the widest text each column can hold in the user's locale, so that no realistic
 // cell is cut short; the slack, if any, is shared out. Where the texts cannot all fit beside
 // the vertical scroll bar, the table scrolls sideways rather than eliding them.
-void DataForm::fitColumns()
+// The panel's face has no ℃ or ℉: measuring them loads a fallback face that nothing on the first
+// frame draws, so they are measured right after it. The heading UNIT is wider than either sign
+// in any usual face, and then the widths stay as they are.
+void DataForm::fitColumns(UnitSigns unitSigns)
 {
     const QFontMetrics metrics(m_grid->font());
     const QStyle *style = m_grid->style();
@@ -227,7 +230,10 @@ void DataForm::fitColumns()
         fit(QStringLiteral("FUNC"), types),
         fit(QStringLiteral("DATA"),
             {extreme + QLatin1Char('/') + extreme, QStringLiteral("OL/OL")}),
-        fit(QStringLiteral("UNIT"), {kDegreeCelsius, kDegreeFahrenheit, QStringLiteral("K")}),
+        fit(QStringLiteral("UNIT"),
+            unitSigns == UnitSigns::Measured
+                ? QStringList{kDegreeCelsius, kDegreeFahrenheit, QStringLiteral("K")}
+                : QStringList{QStringLiteral("K")}),
         fit(QStringLiteral("TIME"), times),
     };
     const int available = m_grid->width() - 2 * m_grid->frameWidth() -
@@ -289,4 +295,8 @@ void DataForm::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     m_background.paint(painter);
+    if (m_unitSignsFitted) return;
+    m_unitSignsFitted = true;
+    QMetaObject::invokeMethod(
+        this, [this] { fitColumns(UnitSigns::Measured); }, Qt::QueuedConnection);
 }

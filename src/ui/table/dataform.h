@@ -70,7 +70,12 @@ private:
     void buildLabels();
     void buildToolbar();
     void buildTable();
-    void fitColumns();
+    enum class UnitSigns
+    {
+        Measured,
+        Later
+    };
+    void fitColumns(UnitSigns unitSigns);
 
     const Clock &m_clock;
     BackgroundPicture m_background;
@@ -82,4 +87,5 @@ private:
     QList<QToolButton *> m_toolButtons;
     QToolButton *m_menuButton = nullptr;
     QPointer<QMenu> m_commandMenu;
+    bool m_unitSignsFitted = false;
 };

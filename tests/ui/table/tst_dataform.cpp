@@ -273,6 +273,28 @@ private Q_SLOTS:
         QCOMPARE(GridRow(model, 1), kEmptyRow);
     }
 
+    // The unit signs are measured only after the first frame, which must not move a column:
+    // the heading UNIT is the wider text in the faces the program ships with.
+    void unitSignsLeaveTheFirstFrameWidths()
+    {
+        FixedClock clock(kStart);
+        DataForm form(clock);
+        QHeaderView *header = form.table()->horizontalHeader();
+        QList<int> first;
+        for (int col = 0; col < 5; ++col)
+            first << header->sectionSize(col);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCoreApplication::processEvents();
+        QList<int> measured;
+        for (int col = 0; col < 5; ++col)
+            measured << header->sectionSize(col);
+        QCOMPARE(measured, first);
+        const QFontMetrics metrics(form.table()->font());
+        for (const QString &sign : {QString(QChar(0x2103)), QString(QChar(0x2109))})
+            QVERIFY(metrics.horizontalAdvance(sign) < header->sectionSize(3));
+    }
+
     void columnsFitBesideScrollBar_data()
     {
         QTest::addColumn<QString>("locale");
