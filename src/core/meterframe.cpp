@@ -55,6 +55,52 @@ QString FunctionLabelForCode(int code)
     return QString::fromLatin1(kFunctions[code & 3]);
 }
 
+namespace {
+
+struct InputNames
+{
+    const char *function;
+    const char *main;
+    const char *second;
+};
+
+constexpr InputNames kInputNames[] = {
+    {"T1", "T1", ""},
+    {"T1/T2", "T1", "T2"},
+    {"T2/T1", "T2", "T1"},
+    {"T1-T2/T1", "T1-T2", "T1"},
+    {"T1-T2/T2", "T1-T2", "T2"},
+};
+
+const InputNames &NamesOf(InputFunction function)
+{
+    return kInputNames[static_cast<int>(function)];
+}
+
+} // namespace
+
+QString InputFunctionName(InputFunction function)
+{
+    return QString::fromLatin1(NamesOf(function).function);
+}
+
+QString MainInputName(InputFunction function)
+{
+    return QString::fromLatin1(NamesOf(function).main);
+}
+
+QString SecondInputName(InputFunction function)
+{
+    return QString::fromLatin1(NamesOf(function).second);
+}
+
+std::optional<InputFunction> InputFunctionFromName(QStringView name)
+{
+    for (int i = 0; i < int(std::size(kInputNames)); ++i)
+        if (name == QLatin1String(kInputNames[i].function)) return static_cast<InputFunction>(i);
+    return std::nullopt;
+}
+
 DecodedReading DecodeFrame(const MeterFrame &f, const QLocale &locale)
 {
     using namespace FrameLayout;
@@ -63,6 +109,8 @@ DecodedReading DecodeFrame(const MeterFrame &f, const QLocale &locale)
     decodeDisplay(f, kMainHigh, kMainLow, kMainFlags, locale, r.MainValue, r.MainText);
     decodeDisplay(f, kSecondHigh, kSecondLow, kSecondFlags, locale, r.SecondValue, r.SecondText);
     r.FunctionLabel = r.SingleInput ? kSingleInputLabel : FunctionLabelForCode(f[kMainFlags] & 3);
+    r.Function =
+        r.SingleInput ? InputFunction::T1 : static_cast<InputFunction>(1 + (f[kMainFlags] & 3));
     r.TypeText = TypeTextForCode(f[kType] & 7);
     r.UnitSign = UnitSignForCode(f[kUnitClockHold] & 3);
     r.Hold = bit(f[kUnitClockHold], kHoldBit);

@@ -34,9 +34,29 @@ inline constexpr std::uint8_t kOverloadBit = 1u << 6;
 inline constexpr std::uint8_t kNegativeBit = 1u << 7;
 } // namespace FrameLayout
 
+// What the main and the second display show: a single input, or one of the four two-input
+// functions (main/second), in the frame's code order.
+enum class InputFunction : std::uint8_t
+{
+    T1,           // single input: the second display is hidden
+    T1_T2,        // T1, then T2
+    T2_T1,        // T2, then T1
+    T1minusT2_T1, // T1-T2, then T1
+    T1minusT2_T2, // T1-T2, then T2
+};
+// "T1", "T1/T2", "T2/T1", "T1-T2/T1", "T1-T2/T2".
+QString InputFunctionName(InputFunction function);
+// What the main display shows ("T1", "T2", "T1-T2") and the second ("T1", "T2"; empty for a
+// single input).
+QString MainInputName(InputFunction function);
+QString SecondInputName(InputFunction function);
+// The function by its name as above; none for any other text.
+std::optional<InputFunction> InputFunctionFromName(QStringView name);
+
 struct DecodedReading
 {
     bool SingleInput = false;
+    InputFunction Function = InputFunction::T1;
     QString FunctionLabel;
     double MainValue = 0;
     QString MainText;

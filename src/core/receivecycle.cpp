@@ -18,7 +18,8 @@ void FillRecord(DataRecord &record, const DecodedReading &r, const QString &unit
                     r.SingleInput,
                     r.Hold,
                     r.Mem,
-                    static_cast<std::uint8_t>(r.StatMode)};
+                    static_cast<std::uint8_t>(r.StatMode),
+                    r.Function};
 }
 
 DataRecord RecordOfFrame(const MeterFrame &frame, const QString &shownUnit,

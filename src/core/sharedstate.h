@@ -1,6 +1,8 @@
 // The reading log and the state that every window shares, owned once and passed by reference.
 #pragma once
 
+#include "meterframe.h"
+
 #include <array>
 #include <cstdint>
 #include <QDateTime>
@@ -24,6 +26,7 @@ struct DisplayMarks
     bool hold = false;
     bool mem = false;
     std::uint8_t statMode = 0; // 1 MAX, 2 MIN, 3 AVG
+    InputFunction function = InputFunction::T1;
 };
 
 struct DataRecord

@@ -115,6 +115,9 @@ void FrameTest::decode()
     QFETCH(QByteArray, hex);
     const DecodedReading r = DecodeFrame(frameFromHex(hex), kC);
     QTEST(r.FunctionLabel, "func");
+    // The function kept with a record names what the label shows, and reads back.
+    QCOMPARE(InputFunctionName(r.Function), r.FunctionLabel.trimmed());
+    QCOMPARE(InputFunctionFromName(InputFunctionName(r.Function)), r.Function);
     QTEST(r.MainValue, "mainValue");
     QTEST(r.MainText, "mainText");
     QTEST(r.SecondValue, "secondValue");
