@@ -150,7 +150,7 @@ void runAtRate(int rate)
     std::vector<qint64> latencyNs;
     latencyNs.reserve(std::size_t(cap));
     QObject::connect(&app.link(), &MeterLink::frameReceived, &app, [&](const ArrivedFrame &frame) {
-        latencyNs.push_back(SteadyNow() - frame.arrival);
+        latencyNs.push_back(SteadyNow() - frame.steady);
     });
 
     const bool alignedBeforeStream = sinceSim.elapsed() < kStartDelayS * 1000;

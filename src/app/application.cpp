@@ -25,11 +25,15 @@
 #include <QSignalBlocker>
 
 Application::Application(Prompts &prompts, const Clock &clock, Options options, QObject *parent)
-    : QObject(parent), m_prompts(prompts), m_clock(clock), m_options(std::move(options))
+    : QObject(parent), m_prompts(prompts), m_clock(clock), m_options(std::move(options)),
+      m_link(clock)
 {
-    // A full log takes no reading, but a recording does.
-    m_link.setFrameWanted([this] { return !m_state.isFull() || m_recorder.isRecording(); });
     connect(&m_link, &MeterLink::frameReceived, this, &Application::acceptArrivedFrame);
+    connect(&m_recorder, &Recorder::recordingChanged, this, &Application::updateFrameGate);
+    // Painted and sent to the screen in the turn of the event loop that took the frames,
+    // instead of a turn later: one wake-up and one round of socket writes less per frame.
+    connect(&m_link, &MeterLink::framesHandedOn, this,
+            [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); });
 }
 
 Application::~Application()
@@ -152,6 +156,7 @@ QString Application::byIdRoot() const
 
 void Application::startJournalAfresh()
 {
+    updateFrameGate();
     if (m_journal) m_journal->startAfresh();
 }
 
@@ -222,10 +227,18 @@ void Application::showLinkNotice()
              qPrintable(QString(notice).replace(u'\n', QLatin1String("; "))));
 }
 
+void Application::updateFrameGate()
+{
+    // A full log takes no reading, but a recording does: the reader drops what nobody takes.
+    m_link.setTakingFrames(!m_state.isFull() || m_recorder.isRecording());
+}
+
 void Application::acceptArrivedFrame(const ArrivedFrame &frame)
 {
+    // Frames found before the gate closed.
+    if (m_state.isFull() && !m_recorder.isRecording()) return;
     // Shown and saved with the time it arrived, however long it waited for this thread.
-    acceptFrameAt(frame.frame, m_clock.ago(SteadyNow() - frame.arrival));
+    acceptFrameAt(frame.frame, frame.wall);
 }
 
 void Application::acceptFrame(const MeterFrame &frame)
@@ -248,11 +261,9 @@ void Application::acceptFrameAt(const MeterFrame &frame, const QDateTime &arriva
     m_data->addReading(m_state.DataCount, outcome->row);
     m_show->showLiveReading(outcome->panel);
     if (outcome->pageFollowed) refreshPageLabelsAndCharts();
-    // Painted and sent to the screen in this turn of the event loop, the table's move included,
-    // instead of a turn later: one wake-up and one round of socket writes less per frame.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 
     if (outcome->logFull) {
+        updateFrameGate();
         for (;;) {
             const Prompts::Answer answer = m_prompts.askYesNoOrLater(UserText::kPleaseSave);
             // Escape or the close box give nothing up: the log stays full, as after a

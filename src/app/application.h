@@ -113,6 +113,7 @@ private:
     // What the line threw away since the connect, on the bar's tooltip and stderr.
     void showLinkNotice();
     void acceptFrameAt(const MeterFrame &frame, const QDateTime &arrival);
+    void updateFrameGate();
     void clearFullLog();
     void passFullScaleToGraph(const QString &text);
     void passFullScaleToPanel(const QString &text);

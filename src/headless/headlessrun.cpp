@@ -10,7 +10,7 @@
 #include <cstdio>
 
 HeadlessRun::HeadlessRun(Options options, QObject *parent)
-    : QObject(parent), m_options(std::move(options))
+    : QObject(parent), m_options(std::move(options)), m_link(m_clock)
 {
     ResetToStartupDefaults(m_state);
     connect(&m_link, &MeterLink::frameReceived, this, &HeadlessRun::acceptArrivedFrame);
@@ -73,7 +73,7 @@ bool HeadlessRun::start()
 
 void HeadlessRun::acceptArrivedFrame(const ArrivedFrame &frame)
 {
-    const QDateTime arrival = m_clock.ago(SteadyNow() - frame.arrival);
+    const QDateTime &arrival = frame.wall;
     std::optional<FrameOutcome> outcome = ReceiveFrame(m_state, frame.frame, arrival);
     if (!outcome) {
         // No one to ask: the readings of a full log are in the recording, and the log and its
@@ -124,8 +124,6 @@ void HeadlessRun::stop()
     m_status.stop();
     m_link.stopWaitingForDevice();
     m_link.disconnectPort();
-    // Frames found before the close are on their way to this thread: taken before the end.
-    QCoreApplication::sendPostedEvents(&m_link);
     const bool written = m_recorder.isRecording() && m_recorder.stop();
     if (!written) m_exitCode = 1;
     say(QStringLiteral("stopped; ") + statusLine());

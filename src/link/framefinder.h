@@ -1,26 +1,18 @@
-// Finds the meter's frames in the bytes of the line by the times they arrived: a pause of at
-// least 20 ms is a frame boundary, and from a boundary on every 18 bytes are a frame. Plain
-// code without a port or a thread, so every rule can be driven with made-up times.
+// Finds the meter's frames in the bytes of the line by the pauses between them: a pause of at
+// least 20 ms is a frame boundary, and from a boundary on every 18 bytes are a frame. A pause
+// counts only where the reader saw it: it emptied the line and, 20 ms or more later, found it
+// still empty. The gap between two reads that both found bytes proves nothing, since a reader
+// held up by a busy machine finds bytes that arrived long before. Plain code without a port or
+// a thread, so every rule can be driven with made-up reads and times.
 #pragma once
 
-#include "core/meterframe.h"
+#include "core/arrivedframe.h"
 
 #include <QByteArrayView>
 #include <QList>
 #include <QMetaType>
 
-#include <chrono>
 #include <optional>
-
-// A monotonic instant in nanoseconds (std::chrono::steady_clock), as handed between threads.
-using SteadyNs = qint64;
-
-inline SteadyNs SteadyNow()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // What the link threw away since the port was opened.
 struct LinkDrops
@@ -32,33 +24,24 @@ struct LinkDrops
 };
 Q_DECLARE_METATYPE(LinkDrops)
 
-// A whole frame and when its last byte arrived.
-struct ArrivedFrame
-{
-    MeterFrame frame{};
-    SteadyNs arrival = 0;
-};
-Q_DECLARE_METATYPE(ArrivedFrame)
-
 class FrameFinder
 {
 public:
     static constexpr SteadyNs kPauseNs = 20'000'000; // the line's pause between frames
 
-    // The port was opened (or the search begins again) at `now`: what arrives before the
-    // line has paused belongs to no frame that can be found.
-    void restart(SteadyNs now);
+    // The port was opened (or the search begins again) and its input discarded at `emptied`:
+    // what arrives before the line is seen to pause belongs to no frame that can be found.
+    void restart(SteadyNs emptied);
 
-    // Bytes read together at `at`. Whole frames are appended to `frames` in order. Bytes read
-    // together cannot be told apart in time: they count as following each other at once.
-    void feed(QByteArrayView bytes, SteadyNs at, QList<ArrivedFrame> &frames);
+    // One look at the line: `bytes` is everything that waited, taken by reads that began at
+    // `before` and ended at `after` with the line found empty. Whole frames are appended to
+    // `frames` in order, stamped `before`. A look that finds nothing, a pause or more after the
+    // line was last emptied, is a pause: it ends the search for a boundary and drops the rest
+    // of a frame cut short.
+    void look(QByteArrayView bytes, SteadyNs before, SteadyNs after, QList<ArrivedFrame> &frames);
 
-    // Nothing arrived up to `now`: a line quiet for a pause ends the search for a boundary and
-    // drops the rest of a frame cut short.
-    void quiet(SteadyNs now);
-
-    // When quiet() has something to decide, if ever: a pause after the last arrival.
-    std::optional<SteadyNs> nextDecision() const;
+    // When an empty look would decide something (a pause after the last bytes), if ever.
+    std::optional<SteadyNs> nextLook() const;
 
     bool aligned() const { return m_aligned; }
     // Since when the line has been searched for a pause without finding one.
@@ -67,11 +50,12 @@ public:
     const LinkDrops &drops() const { return m_drops; }
 
 private:
+    void paused();
     void dropPending();
 
     MeterFrame m_pending{};
     qsizetype m_pendingCount = 0;
-    SteadyNs m_last = 0; // last arrival, or the restart
+    SteadyNs m_emptied = 0; // the line was last seen emptied of bytes then
     SteadyNs m_aligningSince = 0;
     bool m_aligned = false;
     bool m_droppingRun = false; // the bytes thrown away while aligning are counted as a batch

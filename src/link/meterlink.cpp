@@ -1,38 +1,18 @@
 #include "meterlink.h"
 
-#include "handover.h"
-#include "linereader.h"
 #include "portnames.h"
 
-MeterLink::MeterLink(QObject *parent) : QObject(parent)
+MeterLink::MeterLink(const Clock &clock, QObject *parent)
+    : QObject(parent), m_reader(std::make_unique<LineReader>(clock))
 {
-    m_reader = new LineReader;
-    m_reader->moveToThread(&m_thread);
-    m_thread.setObjectName(QStringLiteral("line reader"));
-    connect(m_reader, &LineReader::framesFound, this, &MeterLink::onFramesFound);
-    connect(m_reader, &LineReader::aligned, this, &MeterLink::onAligned);
-    connect(m_reader, &LineReader::deviceLost, this, &MeterLink::onDeviceLost);
-    connect(m_reader, &LineReader::dropsCounted, this, &MeterLink::onDropsCounted);
-    connect(m_reader, &LineReader::noPauses, this, &MeterLink::onNoPauses);
+    m_reader->events().setOnItems(
+        [this] { QMetaObject::invokeMethod(this, &MeterLink::takeNews, Qt::QueuedConnection); });
     connect(&m_reattach, &ReattachWatcher::deviceBack, this, &MeterLink::reopenReturnedDevice);
-    m_thread.start();
 }
 
 MeterLink::~MeterLink()
 {
-    closeOnReader();
-    m_thread.quit();
-    m_thread.wait();
-    HandedOver(m_reader->toWindow());
-    delete m_reader;
-}
-
-void MeterLink::closeOnReader()
-{
-    HandOver(m_reader->toReader(), [this] {
-        QMetaObject::invokeMethod(m_reader, &LineReader::close, Qt::BlockingQueuedConnection);
-    });
-    HandedOver(m_reader->toWindow());
+    m_reader.reset(); // the thread ends before this object does: no news comes any more
 }
 
 bool MeterLink::connectTo(const QString &portName)
@@ -50,17 +30,7 @@ bool MeterLink::connectTo(const QString &portName)
         return false;
     }
     // The device can still be taken between the probe and the open.
-    LineReader::Opened opened;
-    HandOver(m_reader->toReader(), [&] {
-        QMetaObject::invokeMethod(
-            m_reader,
-            [&] {
-                opened = m_reader->open(portName);
-                HandingOver(m_reader->toWindow());
-            },
-            Qt::BlockingQueuedConnection);
-    });
-    HandedOver(m_reader->toWindow());
+    const LineReader::Opened opened = m_reader->open(portName);
     if (!opened.ok) {
         m_error = opened.error;
         return false;
@@ -83,8 +53,9 @@ void MeterLink::disconnectPort()
 {
     if (!isOpen()) return;
     // Waits for the close, so the device is free again when this returns.
-    closeOnReader();
+    m_reader->close();
     m_state = State::Closed;
+    takeWaitingFrames();
 }
 
 void MeterLink::stopWaitingForDevice()
@@ -97,53 +68,76 @@ void MeterLink::stopWaitingForDevice()
 void MeterLink::requestStoredReadings()
 {
     if (!isOpen()) return;
-    QMetaObject::invokeMethod(
-        m_reader, [reader = m_reader] { reader->send(QByteArray(1, char(kEepromRequest))); });
+    m_reader->send(QByteArray(1, char(kEepromRequest)));
 }
 
-void MeterLink::onFramesFound(const QList<ArrivedFrame> &frames)
+void MeterLink::takeWaitingFrames()
 {
-    HandedOver(m_reader->toWindow());
-    // Frames found before a disconnect reached the port whole: they are logged all the same.
-    for (const ArrivedFrame &frame : frames) {
-        // A full log drops whole frames without realigning; the next one after "new" is logged.
-        if (m_frameWanted && !m_frameWanted()) continue;
-        Q_EMIT frameReceived(frame);
+    for (;;) {
+        std::vector<LinkEvent> taken = m_reader->events().take();
+        if (taken.empty() && m_news.empty()) break;
+        for (LinkEvent &event : taken)
+            m_news.push_back(std::move(event));
+        while (!m_news.empty()) {
+            const LinkEvent event = std::move(m_news.front());
+            m_news.pop_front();
+            apply(event);
+        }
     }
+    Q_EMIT framesHandedOn();
 }
 
-void MeterLink::onAligned(quint64 session)
+void MeterLink::takeNews()
 {
-    HandedOver(m_reader->toWindow());
-    if (session != m_session || m_state != State::Aligning) return;
-    m_state = State::Online;
-    Q_EMIT aligned();
+    // One at a time off a member queue: a frame's handler may open a message box whose event
+    // loop comes back here, and the frames after it must still be applied in order.
+    if (m_news.empty()) {
+        for (LinkEvent &event : m_reader->events().take(kFramesPerTurn))
+            m_news.push_back(std::move(event));
+    }
+    int frames = 0;
+    while (!m_news.empty() && frames < kFramesPerTurn) {
+        const LinkEvent event = std::move(m_news.front());
+        m_news.pop_front();
+        if (event.kind == LinkEvent::Kind::Frame) ++frames;
+        apply(event);
+    }
+    if (frames > 0) Q_EMIT framesHandedOn();
+    // The rest in a later turn, after what else waits (a click, a paint).
+    if (!m_news.empty() || m_reader->events().size() > 0)
+        QMetaObject::invokeMethod(this, &MeterLink::takeNews, Qt::QueuedConnection);
 }
 
-void MeterLink::onDeviceLost(quint64 session, const QString &reason)
+void MeterLink::apply(const LinkEvent &event)
 {
-    HandedOver(m_reader->toWindow());
-    if (session != m_session || m_state == State::Closed) return;
-    m_state = State::Closed;
-    Q_EMIT deviceLost(reason);
-    m_reattach.startWaiting();
-    Q_EMIT waitingForDevice(true);
-}
-
-void MeterLink::onDropsCounted(quint64 session, const LinkDrops &drops)
-{
-    HandedOver(m_reader->toWindow());
-    if (session != m_session || drops == m_drops) return;
-    m_drops = drops;
-    Q_EMIT dropsChanged();
-}
-
-void MeterLink::onNoPauses(quint64 session, bool none)
-{
-    HandedOver(m_reader->toWindow());
-    if (session != m_session || none == m_noPauses) return;
-    m_noPauses = none;
-    Q_EMIT dropsChanged();
+    switch (event.kind) {
+    case LinkEvent::Kind::Frame:
+        // Frames found before a disconnect reached the port whole: they are logged all the same.
+        Q_EMIT frameReceived(event.frame);
+        return;
+    case LinkEvent::Kind::Aligned:
+        if (event.session != m_session || m_state != State::Aligning) return;
+        m_state = State::Online;
+        Q_EMIT aligned();
+        return;
+    case LinkEvent::Kind::DeviceLost:
+        if (event.session != m_session || m_state == State::Closed) return;
+        m_state = State::Closed;
+        Q_EMIT deviceLost(event.reason);
+        m_reattach.startWaiting();
+        Q_EMIT waitingForDevice(true);
+        return;
+    case LinkEvent::Kind::Drops:
+        if (event.session != m_session || event.drops == m_drops) return;
+        m_drops = event.drops;
+        Q_EMIT dropsChanged();
+        return;
+    case LinkEvent::Kind::NoPauses:
+        if (event.session != m_session || event.none == m_noPauses) return;
+        m_noPauses = event.none;
+        Q_EMIT dropsChanged();
+        return;
+    }
 }
 
 void MeterLink::reopenReturnedDevice(const QString &portName)

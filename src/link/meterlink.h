@@ -1,26 +1,29 @@
 // The link to the meter, as the window thread sees it: the connect sequence (probe, open,
 // align), disconnect, re-attach, and whole frames handed on in order through frameReceived. The
-// port itself is read on a thread of its own (LineReader), which finds the frames by the real
-// pauses on the line; this side only hands it requests and takes its results off the queue.
+// port itself is read on a thread of its own (LineReader), which finds the frames by the pauses
+// it sees on the line; this side hands it requests and takes its news off a bounded queue, a
+// few frames a turn of the event loop, so the window keeps answering whatever the line sends.
 #pragma once
 
-#include "core/meterframe.h"
+#include "core/arrivedframe.h"
 #include "framefinder.h"
+#include "linereader.h"
 #include "porterrors.h"
 #include "reattachwatcher.h"
 
-#include <functional>
+#include <deque>
+#include <memory>
 #include <QObject>
 #include <QString>
-#include <QThread>
 
-class LineReader;
+class Clock;
 
 class MeterLink : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kWatchdogMs = 20; // the pause that ends a frame
+    // Frames applied in one turn of the event loop at most, so input is answered in between.
+    static constexpr int kFramesPerTurn = 64;
 
     enum class State
     {
@@ -29,22 +32,27 @@ public:
         Online,   // frames are found and handed on
     };
 
-    explicit MeterLink(QObject *parent = nullptr);
+    // Arrival times are read from `clock`, on the reader's thread too.
+    explicit MeterLink(const Clock &clock, QObject *parent = nullptr);
     ~MeterLink() override;
+
+    // Where a copy of each frame goes before this thread sees it (the journal); set before the
+    // first connect.
+    void setTap(FrameTap *tap) { m_reader->setTap(tap); }
 
     // Probes the named port, opens it and starts aligning. False when the probe or the open
     // fails or a port is open already; lastError() then says why.
     bool connectTo(const QString &portName);
-    // Closes the port. Frames found before the close are still handed on.
+    // Closes the port. Frames found before the close are still handed on, before this returns.
     void disconnectPort();
     // The user chose otherwise: a vanished meter is no longer waited for.
     void stopWaitingForDevice();
     // Sends the meter's one-byte request for its stored readings (nothing when closed).
     void requestStoredReadings();
-
-    // Whether a frame that arrives whole is wanted (the log has room); otherwise it is dropped
-    // without realigning.
-    void setFrameWanted(std::function<bool()> wanted) { m_frameWanted = std::move(wanted); }
+    // Whether frames are wanted at all (a full log takes none): the reader drops them early.
+    void setTakingFrames(bool taking) { m_reader->setTakingFrames(taking); }
+    // Hands on every frame found so far, now.
+    void takeWaitingFrames();
 
     State state() const { return m_state; }
     bool isOpen() const { return m_state != State::Closed; }
@@ -60,6 +68,8 @@ public:
 
 Q_SIGNALS:
     void frameReceived(const ArrivedFrame &frame);
+    // The frames of one turn were handed on: what they changed can be painted now.
+    void framesHandedOn();
     // The line paused: frames are found from now on.
     void aligned();
     // The open device went away; the port is closed already.
@@ -72,18 +82,13 @@ Q_SIGNALS:
     void dropsChanged();
 
 private:
-    void onFramesFound(const QList<ArrivedFrame> &frames);
-    void onAligned(quint64 session);
-    void onDeviceLost(quint64 session, const QString &reason);
-    void onDropsCounted(quint64 session, const LinkDrops &drops);
-    void onNoPauses(quint64 session, bool none);
+    void takeNews();
+    void apply(const LinkEvent &event);
     void reopenReturnedDevice(const QString &portName);
-    void closeOnReader();
 
-    QThread m_thread;
-    LineReader *m_reader = nullptr; // lives on m_thread
+    std::unique_ptr<LineReader> m_reader;
     ReattachWatcher m_reattach;
-    std::function<bool()> m_frameWanted;
+    std::deque<LinkEvent> m_news; // taken off the queue, not yet applied
     State m_state = State::Closed;
     quint64 m_session = 0; // of the open port; what an earlier one reports late is ignored
     QString m_portName;

@@ -34,7 +34,6 @@ class StretchedClock final : public Clock
 public:
     StretchedClock() { m_since.start(); }
     QDateTime now() const override { return at(m_since.nsecsElapsed()); }
-    QDateTime ago(qint64 nsecs) const override { return at(m_since.nsecsElapsed() - nsecs); }
 
 private:
     QDateTime at(qint64 elapsedNs) const

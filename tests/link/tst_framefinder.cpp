@@ -1,9 +1,11 @@
-// Frames found by arrival times: the pause, the frame that follows it, the full-rate line without
-// pauses, frames cut short, and what is counted as thrown away. Times are made up, so every
-// boundary of the rules is exact.
+// Frames found by the pauses the reader saw: the pause, the frame that follows it, the
+// full-rate line without pauses, frames cut short, a reader held up by a busy machine, and what
+// is counted as thrown away. Reads and times are made up, so every boundary of the rules is
+// exact.
 #include "link/framefinder.h"
 #include "link/linknotice.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -11,13 +13,37 @@ namespace {
 constexpr SteadyNs kMs = 1'000'000;
 constexpr SteadyNs kOpen = 1000 * kMs;
 
-// One event on the line: `bytes` read together at `atMs` after the open, or (bytes 0) a
-// look at a quiet line.
+// One look at the line, `atMs` after the open: the bytes that waited (0: it found the line
+// empty), read in `tookMs`.
 struct Step
 {
     double atMs;
     int bytes;
+    double tookMs = 0;
 };
+
+SteadyNs At(double ms)
+{
+    return kOpen + SteadyNs(ms * double(kMs));
+}
+
+QByteArray Bytes(const QList<ArrivedFrame> &frames)
+{
+    QByteArray out;
+    for (const ArrivedFrame &f : frames)
+        out += QByteArray(reinterpret_cast<const char *>(f.frame.data()), kFrameSize);
+    return out;
+}
+
+// How many frames two streams share from their start.
+int CommonFrames(const QByteArray &a, const QByteArray &b)
+{
+    int n = 0;
+    while ((n + 1) * kFrameSize <= std::min(a.size(), b.size()) &&
+           a.mid(n * kFrameSize, kFrameSize) == b.mid(n * kFrameSize, kFrameSize))
+        ++n;
+    return n;
+}
 
 } // namespace
 
@@ -29,8 +55,10 @@ class FrameFinderTest : public QObject
 private Q_SLOTS:
     void rules_data();
     void rules();
-    void arrivalIsTheReadThatCompletesTheFrame();
+    void framesAreStampedWithTheLookThatCompletesThem();
     void lineWithoutPausesNeverAligns();
+    void heldReaderNeverInventsAFrame_data();
+    void heldReaderNeverInventsAFrame();
     void notice();
 };
 
@@ -45,12 +73,13 @@ void FrameFinderTest::rules_data()
 
     QTest::newRow("quiet after the open, then a frame")
         << QList<Step>{{20, 0}, {50, 18}} << QList<int>{0} << 0 << 0 << 0 << true;
-    QTest::newRow("a frame right after a 20 ms silence needs no look")
-        << QList<Step>{{20, 18}} << QList<int>{0} << 0 << 0 << 0 << true;
+    QTest::newRow("a frame 20 ms after the open, unseen pause: no boundary")
+        << QList<Step>{{20, 18}} << QList<int>{} << 18 << 1 << 0 << false;
     QTest::newRow("a look 19.999 ms after the open is not yet quiet")
         << QList<Step>{{19.999, 0}, {19.9995, 18}} << QList<int>{} << 18 << 1 << 0 << false;
-    QTest::newRow("bytes in the open's first 20 ms belong to no frame")
-        << QList<Step>{{5, 10}, {18, 8}, {40, 18}} << QList<int>{18} << 18 << 1 << 0 << true;
+    QTest::newRow("bytes before the first pause belong to no frame")
+        << QList<Step>{{5, 10}, {18, 8}, {38, 0}, {40, 18}} << QList<int>{18} << 18 << 1 << 0
+        << true;
     QTest::newRow("frames each after a pause")
         << QList<Step>{{20, 0}, {100, 18}, {200, 18}, {300, 18}} << QList<int>{0, 18, 36} << 0 << 0
         << 0 << true;
@@ -61,18 +90,27 @@ void FrameFinderTest::rules_data()
         << QList<Step>{{20, 0}, {30, 54}} << QList<int>{0, 18, 36} << 0 << 0 << 0 << true;
     QTest::newRow("a frame trickles in") << QList<Step>{{20, 0}, {30, 5}, {35, 6}, {49.9, 7}}
                                          << QList<int>{0} << 0 << 0 << 0 << true;
-    QTest::newRow("bytes on either side of a 20 ms pause are never one frame")
-        << QList<Step>{{20, 0}, {30, 7}, {50, 11}, {60, 7}} << QList<int>{7} << 7 << 1 << 1 << true;
-    QTest::newRow("a gap just under 20 ms joins")
-        << QList<Step>{{20, 0}, {30, 7}, {49.999, 11}} << QList<int>{0} << 0 << 0 << 0 << true;
-    QTest::newRow("a cut frame is dropped once the line is quiet")
-        << QList<Step>{{20, 0}, {30, 7}, {49.9, 0}, {50, 0}, {60, 18}} << QList<int>{7} << 7 << 1
-        << 1 << true;
-    QTest::newRow("the first 18 of a longer burst are a frame, the rest is dropped")
-        << QList<Step>{{20, 0}, {30, 25}, {100, 18}} << QList<int>{0, 25} << 7 << 1 << 1 << true;
-    QTest::newRow("two cut frames, two realignments")
-        << QList<Step>{{20, 0}, {30, 17}, {60, 19}, {90, 0}} << QList<int>{17} << 18 << 2 << 2
+    QTest::newRow("a held reader's late bytes still join their frame")
+        << QList<Step>{{20, 0}, {30, 7}, {80, 11}, {300, 7}} << QList<int>{0} << 0 << 0 << 0
         << true;
+    QTest::newRow("bytes on either side of a pause the reader saw are never one frame")
+        << QList<Step>{{20, 0}, {30, 7}, {50, 0}, {60, 11}, {70, 7}} << QList<int>{7} << 7 << 1 << 1
+        << true;
+    QTest::newRow("an empty look just under 20 ms sees no pause")
+        << QList<Step>{{20, 0}, {30, 7}, {49.999, 0}, {50.5, 11}} << QList<int>{0} << 0 << 0 << 0
+        << true;
+    QTest::newRow("a read that took time: the pause counts from its end")
+        << QList<Step>{{20, 0}, {30, 7, 5}, {54.9, 0}, {55.5, 11}} << QList<int>{0} << 0 << 0 << 0
+        << true;
+    QTest::newRow("a read that took time, then a full pause after its end")
+        << QList<Step>{{20, 0}, {30, 7, 5}, {55, 0}, {60, 18}} << QList<int>{7} << 7 << 1 << 1
+        << true;
+    QTest::newRow("the first 18 of a longer burst are a frame, the rest is dropped")
+        << QList<Step>{{20, 0}, {30, 25}, {50, 0}, {100, 18}} << QList<int>{0, 25} << 7 << 1 << 1
+        << true;
+    QTest::newRow("two cut frames, two realignments")
+        << QList<Step>{{20, 0}, {30, 17}, {50, 0}, {60, 19}, {80, 0}} << QList<int>{17} << 18 << 2
+        << 2 << true;
 }
 
 void FrameFinderTest::rules()
@@ -83,16 +121,11 @@ void FrameFinderTest::rules()
     QList<ArrivedFrame> found;
     QByteArray stream;
     for (const Step &step : steps) {
-        const SteadyNs at = kOpen + SteadyNs(step.atMs * double(kMs));
-        if (step.bytes == 0) {
-            finder.quiet(at);
-            continue;
-        }
         QByteArray bytes;
         for (int i = 0; i < step.bytes; ++i)
             bytes.append(char((stream.size() + i) % 251));
         stream += bytes;
-        finder.feed(bytes, at, found);
+        finder.look(bytes, At(step.atMs), At(step.atMs + step.tookMs), found);
     }
     QList<int> starts;
     for (const ArrivedFrame &f : found) {
@@ -109,23 +142,28 @@ void FrameFinderTest::rules()
     QTEST(finder.aligned(), "aligned");
 }
 
-void FrameFinderTest::arrivalIsTheReadThatCompletesTheFrame()
+void FrameFinderTest::framesAreStampedWithTheLookThatCompletesThem()
 {
     FrameFinder finder;
     finder.restart(kOpen);
     QList<ArrivedFrame> found;
-    finder.feed(QByteArray(10, 'a'), kOpen + 30 * kMs, found);
-    QVERIFY(found.isEmpty());
-    QCOMPARE(finder.nextDecision().value_or(0), kOpen + 50 * kMs);
-    finder.feed(QByteArray(12, 'b'), kOpen + 40 * kMs, found);
-    QCOMPARE(found.size(), 1);
-    QCOMPARE(found.first().arrival, kOpen + 40 * kMs);
-    QCOMPARE(finder.pendingBytes(), 4);
-    finder.feed(QByteArray(14, 'c'), kOpen + 45 * kMs, found);
-    QCOMPARE(found.size(), 2);
-    QCOMPARE(found.last().arrival, kOpen + 45 * kMs);
+    QVERIFY(finder.nextLook());
+    finder.look({}, At(20), At(20), found);
+    QVERIFY(finder.aligned());
     // Between whole frames nothing waits for a pause: no wake-ups on a healthy line.
-    QVERIFY(!finder.nextDecision());
+    QVERIFY(!finder.nextLook());
+    finder.look(QByteArray(10, 'a'), At(30), At(31), found);
+    QVERIFY(found.isEmpty());
+    QCOMPARE(finder.nextLook().value_or(0), At(51));
+    finder.look(QByteArray(12, 'b'), At(40), At(40.5), found);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first().steady, At(40));
+    QCOMPARE(finder.pendingBytes(), 4);
+    QCOMPARE(finder.nextLook().value_or(0), At(60.5));
+    finder.look(QByteArray(14, 'c'), At(45), At(45), found);
+    QCOMPARE(found.size(), 2);
+    QCOMPARE(found.last().steady, At(45));
+    QVERIFY(!finder.nextLook());
 }
 
 void FrameFinderTest::lineWithoutPausesNeverAligns()
@@ -133,12 +171,13 @@ void FrameFinderTest::lineWithoutPausesNeverAligns()
     FrameFinder finder;
     finder.restart(kOpen);
     QList<ArrivedFrame> found;
-    // A byte every 19 ms for three seconds: never a pause, never a frame.
+    // A byte every 19 ms for three seconds, the line looked at in between: never a pause,
+    // never a frame.
     SteadyNs at = kOpen;
     for (int i = 0; i < 160; ++i) {
         at += 19 * kMs;
-        finder.quiet(at - kMs);
-        finder.feed(QByteArray(1, char(i)), at, found);
+        finder.look({}, at - kMs, at - kMs, found);
+        finder.look(QByteArray(1, char(i)), at, at, found);
     }
     QVERIFY(found.isEmpty());
     QVERIFY(!finder.aligned());
@@ -146,15 +185,80 @@ void FrameFinderTest::lineWithoutPausesNeverAligns()
     QCOMPARE(finder.drops().bytes, qint64(160));
     QCOMPARE(finder.drops().batches, qint64(1));
     // The first pause ends it.
-    finder.quiet(at + 20 * kMs);
+    finder.look({}, at + 20 * kMs, at + 20 * kMs, found);
     QVERIFY(finder.aligned());
-    finder.feed(QByteArray(18, 'x'), at + 30 * kMs, found);
+    finder.look(QByteArray(18, 'x'), at + 30 * kMs, at + 30 * kMs, found);
     QCOMPARE(found.size(), 1);
 
     // A new open counts afresh.
     finder.restart(at + kMs * 1000);
     QCOMPARE(finder.drops(), LinkDrops{});
     QVERIFY(!finder.aligned());
+}
+
+// A meter sends numbered frames byte by byte (one every 1.04 ms at 9600 baud) after a quiet
+// start, at the full rate or with pauses; the reader looks whenever a busy machine lets it:
+// often, or after holds of up to half a second. Every frame found is a frame that was sent, in
+// order, and none is missed.
+void FrameFinderTest::heldReaderNeverInventsAFrame_data()
+{
+    QTest::addColumn<double>("gapMs");    // the meter's pause between frames
+    QTest::addColumn<int>("longestHold"); // ms the reader may be held between two looks
+    QTest::newRow("full rate, held up to 100 ms") << 0.0 << 100;
+    QTest::newRow("full rate, stopped up to 500 ms") << 0.0 << 500;
+    QTest::newRow("10 a second, held up to 100 ms") << 81.25 << 100;
+    QTest::newRow("10 a second, stopped up to 500 ms") << 81.25 << 500;
+}
+
+void FrameFinderTest::heldReaderNeverInventsAFrame()
+{
+    QFETCH(double, gapMs);
+    QFETCH(int, longestHold);
+    constexpr double kByteMs = 10.0 / 9.6;
+    constexpr int kFrames = 3000;
+    QByteArray sent;
+    std::vector<double> arrival; // ms after the open, byte by byte
+    double t = 30;               // the line is quiet for the first 30 ms
+    for (int i = 0; i < kFrames; ++i) {
+        for (int b = 0; b < kFrameSize; ++b) {
+            // Numbered frames: no 18 bytes taken across a boundary are ever a frame sent.
+            sent.append(char(b < 4 ? (i >> (8 * b)) & 0xFF : (i * 7 + b * 13) % 256));
+            arrival.push_back(t);
+            t += kByteMs;
+        }
+        t += gapMs;
+    }
+    for (quint32 seed = 1; seed <= 20; ++seed) {
+        QRandomGenerator random(seed);
+        FrameFinder finder;
+        finder.restart(kOpen);
+        QList<ArrivedFrame> found;
+        std::size_t read = 0;
+        // The reader saw the quiet start, so the line is aligned from the first byte on.
+        finder.look({}, At(25), At(25), found);
+        double now = 25;
+        while (read < arrival.size()) {
+            // Mostly prompt, now and then held up: by the scheduler, a loaded core, a stop.
+            const int kind = random.bounded(10);
+            now += kind < 7 ? random.bounded(2.0) : random.bounded(double(longestHold));
+            const double before = now;
+            std::size_t until = read;
+            while (until < arrival.size() && arrival[until] <= before)
+                ++until;
+            now += random.bounded(0.2); // the read itself
+            finder.look(QByteArrayView(sent).sliced(qsizetype(read), qsizetype(until - read)),
+                        At(before), At(now), found);
+            read = until;
+        }
+        const QByteArray got = Bytes(found);
+        QVERIFY2(got.size() % kFrameSize == 0, "whole frames only");
+        // Every frame sent, in order, none made up, none missed.
+        QVERIFY2(sent == got, qPrintable(QStringLiteral("seed %1: %2 of %3 frames right")
+                                             .arg(seed)
+                                             .arg(CommonFrames(sent, got))
+                                             .arg(kFrames)));
+        QCOMPARE(finder.drops().realignments, qint64(0));
+    }
 }
 
 void FrameFinderTest::notice()

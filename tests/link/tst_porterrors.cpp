@@ -269,7 +269,7 @@ void TestPortErrors::busyPort()
     SerialPortService service;
     int fd = -1;
     if (holder == QLatin1String("service")) {
-        QVERIFY2(service.open(path), qPrintable(service.errorString()));
+        QVERIFY2(service.open(path), qPrintable(service.lastOpenError().detail));
     } else {
         fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         QVERIFY(fd >= 0);

@@ -202,13 +202,13 @@ void TestPortNames::probeRejectsPortHeldBySerialService()
     PtyPair pty;
     QVERIFY(pty.isValid());
     SerialPortService holder;
-    QVERIFY2(holder.open(pty.slavePath()), qPrintable(holder.errorString()));
+    QVERIFY(holder.open(pty.slavePath()));
     QVERIFY(!ProbePort(pty.slavePath()));
     // The failed probe took nothing away from the holder.
     QVERIFY(holder.isOpen());
     QVERIFY(pty.write("hi"));
     QByteArray got;
-    QTRY_COMPARE_WITH_TIMEOUT(got += holder.Input(), QByteArray("hi"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((holder.readWaiting(got, 100), got == "hi"), 10000);
 }
 
 void TestPortNames::probeAcceptsFreePortAndReleasesIt()
@@ -220,11 +220,10 @@ void TestPortNames::probeAcceptsFreePortAndReleasesIt()
     QVERIFY(ProbePort(pty.slavePath())); // nothing held over from the first probe
 
     SerialPortService svc;
-    QVERIFY2(svc.open(pty.slavePath()), qPrintable(svc.errorString()));
+    QVERIFY(svc.open(pty.slavePath()));
     QVERIFY(pty.write("ok"));
-    QTRY_COMPARE_WITH_TIMEOUT(svc.InBufferCount(), 2, 10000);
-    QByteArray got; // the port takes in what the system holds on the next turns of the loop
-    QTRY_COMPARE_WITH_TIMEOUT(got += svc.Input(), QByteArray("ok"), 10000);
+    QByteArray got;
+    QTRY_VERIFY_WITH_TIMEOUT((svc.readWaiting(got, 100), got == "ok"), 10000);
 }
 
 void TestPortNames::detectBridgePort_data()

@@ -1,5 +1,7 @@
-// The simulator as a process, read through the program's own serial port service.
+// The simulator as a process, read through the program's own serial port and reader thread.
+#include "core/clock.h"
 #include "frameencoder.h"
+#include "link/linereader.h"
 #include "link/serialportservice.h"
 #include "scenarios.h"
 #include "simprocess.h"
@@ -13,6 +15,7 @@
 #include <QTest>
 
 #include <optional>
+#include <poll.h>
 
 namespace {
 
@@ -43,51 +46,41 @@ std::optional<quint64> indexOf(Scenario s, const QByteArray &frame)
     return std::nullopt;
 }
 
-// Aligns as the program's link watchdog does: discard input until the line has been quiet for a
-// while, then take whole frames with the receive threshold at 18.
-class FrameCollector : public QObject
+// Reads a simulator's line through the program's own reader thread: aligned on the first pause
+// it sees, whole frames in order.
+class FrameCollector
 {
 public:
-    explicit FrameCollector(SerialPortService &port) : m_port(port)
+    explicit FrameCollector(const QString &port) : m_reader(m_clock)
     {
-        connect(&m_port, &SerialPortService::OnComm, this,
-                [this](int) { m_bytes += m_port.Input(); });
-        connect(&m_port, &SerialPortService::deviceLost, this,
-                [this](const QString &reason) { m_lost = reason; });
+        m_opened = m_reader.open(port);
     }
+
+    bool opened() const { return m_opened.ok; }
 
     // For a failure message: how far the reading got, and whether the port went away.
     QString diagnosis() const
     {
-        QString text = QStringLiteral("%1 frames received").arg(frames().size());
+        QString text = QStringLiteral("%1 frames received").arg(m_frames.size());
+        if (!m_opened.ok) text += QStringLiteral("; not opened: ") + m_opened.error.detail;
         if (!m_lost.isNull()) text += QStringLiteral("; the port was lost: ") + m_lost;
         return text;
     }
 
-    bool align(int quietMs = 15)
+    bool align()
     {
-        QElapsedTimer total, quiet;
-        total.start();
-        quiet.start();
-        while (total.elapsed() < kLongWaitMs) {
-            if (m_port.InBufferCount() > 0) {
-                m_port.setInBufferCount(0);
-                quiet.restart();
-            } else if (quiet.elapsed() >= quietMs) {
-                m_port.setRThreshold(kFrameSize);
-                return true;
-            }
-            QTest::qWait(2);
-        }
-        return false;
+        return QTest::qWaitFor(
+            [&] {
+                collect();
+                return m_aligned;
+            },
+            kLongWaitMs);
     }
 
-    QList<QByteArray> frames() const
+    QList<QByteArray> frames()
     {
-        QList<QByteArray> out;
-        for (qsizetype at = 0; at + kFrameSize <= m_bytes.size(); at += kFrameSize)
-            out.append(m_bytes.mid(at, kFrameSize));
-        return out;
+        collect();
+        return m_frames;
     }
 
     bool waitForFrames(qsizetype n)
@@ -95,11 +88,53 @@ public:
         return QTest::qWaitFor([&] { return frames().size() >= n; }, kLongWaitMs);
     }
 
+    // Whether the reader said the line goes without pauses.
+    bool toldNoPauses()
+    {
+        collect();
+        return m_noPauses;
+    }
+
+    void send(const QByteArray &bytes) { m_reader.send(bytes); }
+
 private:
-    SerialPortService &m_port;
-    QByteArray m_bytes;
+    void collect()
+    {
+        for (const LinkEvent &event : m_reader.events().take()) {
+            switch (event.kind) {
+            case LinkEvent::Kind::Frame:
+                m_frames.append(bytesOf(event.frame.frame));
+                break;
+            case LinkEvent::Kind::Aligned:
+                m_aligned = true;
+                break;
+            case LinkEvent::Kind::DeviceLost:
+                m_lost = event.reason;
+                break;
+            case LinkEvent::Kind::NoPauses:
+                m_noPauses = event.none;
+                break;
+            case LinkEvent::Kind::Drops:
+                break;
+            }
+        }
+    }
+
+    SystemClock m_clock;
+    LineReader m_reader;
+    LineReader::Opened m_opened;
+    QList<QByteArray> m_frames;
     QString m_lost;
+    bool m_aligned = false;
+    bool m_noPauses = false;
 };
+
+// Waits until bytes wait on the port, or a while.
+bool WaitForInput(const SerialPortService &port, int ms = kLongWaitMs)
+{
+    pollfd fd{port.descriptor(), POLLIN, 0};
+    return ::poll(&fd, 1, ms) > 0 && (fd.revents & POLLIN);
+}
 
 // The frames must be consecutive frames of the scenario; returns the index of the first.
 std::optional<quint64> checkConsecutive(Scenario s, const QList<QByteArray> &frames)
@@ -198,10 +233,8 @@ void TestMeterSim::streamFollowsScenario()
     SimProcess sim;
     QVERIFY2(sim.start({"--scenario", scenario, "--rate", "20", "--quiet"}),
              qPrintable(sim.errorString()));
-    SerialPortService port;
-    QVERIFY2(port.open(sim.slavePath()), qPrintable(port.errorString()));
-    FrameCollector collector(port);
-    QVERIFY(collector.align());
+    FrameCollector collector(sim.slavePath());
+    QVERIFY2(collector.align(), qPrintable(collector.diagnosis()));
     QVERIFY2(collector.waitForFrames(10), qPrintable(collector.diagnosis()));
     QVERIFY(checkConsecutive(*ScenarioFromName(scenario), collector.frames()));
 }
@@ -216,10 +249,8 @@ void TestMeterSim::countEndsRunThroughLink()
              qPrintable(sim.errorString()));
     QCOMPARE(QFileInfo(link).symLinkTarget(), sim.slavePath());
 
-    SerialPortService port;
-    QVERIFY2(port.open(link), qPrintable(port.errorString()));
-    FrameCollector collector(port);
-    QVERIFY(collector.align());
+    FrameCollector collector(link);
+    QVERIFY2(collector.align(), qPrintable(collector.diagnosis()));
     QVERIFY(sim.waitForExit(kLongWaitMs));
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 0);
@@ -269,13 +300,11 @@ void TestMeterSim::answersStoredReadingsRequest()
 {
     SimProcess sim;
     QVERIFY2(sim.start({"--rate", "10"}), qPrintable(sim.errorString()));
-    SerialPortService port;
-    QVERIFY2(port.open(sim.slavePath()), qPrintable(port.errorString()));
-    FrameCollector collector(port);
-    QVERIFY(collector.align());
+    FrameCollector collector(sim.slavePath());
+    QVERIFY2(collector.align(), qPrintable(collector.diagnosis()));
     QVERIFY2(collector.waitForFrames(2), qPrintable(collector.diagnosis()));
 
-    port.Output(QByteArray(1, char(0xA1)));
+    collector.send(QByteArray(1, char(0xA1)));
     QVERIFY(sim.waitForStderr(" rx A1\n"));
 
     // The stored readings in order, then the ordinary stream again.
@@ -306,17 +335,15 @@ void TestMeterSim::burstNeverPauses()
 {
     SimProcess sim;
     QVERIFY2(sim.start({"--burst", "--quiet"}), qPrintable(sim.errorString()));
-    SerialPortService port;
-    QVERIFY2(port.open(sim.slavePath()), qPrintable(port.errorString()));
-
-    // Frames follow one another with no gap: some offset cuts the stream into consecutive frames.
     QByteArray stream;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            stream += port.Input();
-            return stream.size() >= 40 * kFrameSize;
-        },
-        kLongWaitMs));
+    {
+        SerialPortService port;
+        QVERIFY(port.open(sim.slavePath()));
+        // Frames follow one another with no gap: some offset cuts the stream into consecutive
+        // frames.
+        while (stream.size() < 40 * kFrameSize && WaitForInput(port))
+            port.readWaiting(stream, 1 << 16);
+    }
     bool consecutive = false;
     for (int offset = 0; offset < kFrameSize && !consecutive; ++offset) {
         QList<QByteArray> frames;
@@ -326,12 +353,11 @@ void TestMeterSim::burstNeverPauses()
     }
     QVERIFY(consecutive);
 
-    // What the link watchdog sees: whatever it discards, more input follows, round after
-    // round; the stream never runs dry the way a paced one does between frames.
-    for (int round = 0; round < 40; ++round) {
-        port.setInBufferCount(0);
-        QTRY_VERIFY_WITH_TIMEOUT(port.InBufferCount() > 0, kLongWaitMs);
-    }
+    // What the program's reader sees: no pause to align on, and it says so.
+    FrameCollector collector(sim.slavePath());
+    QVERIFY2(QTest::qWaitFor([&] { return collector.toldNoPauses(); }, kLongWaitMs),
+             qPrintable(collector.diagnosis()));
+    QVERIFY(collector.frames().isEmpty());
 }
 
 void TestMeterSim::startDelayKeepsLineSilent()
@@ -339,11 +365,13 @@ void TestMeterSim::startDelayKeepsLineSilent()
     SimProcess sim;
     QVERIFY2(sim.start({"--start-delay", "600", "--rate", "50"}), qPrintable(sim.errorString()));
     SerialPortService port;
-    QVERIFY2(port.open(sim.slavePath()), qPrintable(port.errorString()));
+    QVERIFY(port.open(sim.slavePath()));
     QVERIFY(sim.waitForStderr("frames/s"));
     sim.stop();
     QVERIFY2(sim.stderrLog().contains("0 frames sent, 0 dropped"), sim.stderrLog().constData());
-    QCOMPARE(port.InBufferCount(), 0);
+    QByteArray got;
+    port.readWaiting(got, 1 << 16);
+    QVERIFY(got.isEmpty());
 }
 
 void TestMeterSim::teeCarriesTheSameFrames()
@@ -353,12 +381,9 @@ void TestMeterSim::teeCarriesTheSameFrames()
     const QString second = sim.secondLine();
     QVERIFY(!second.isEmpty() && second != sim.slavePath());
 
-    SerialPortService mainPort, teePort;
-    QVERIFY2(mainPort.open(sim.slavePath()), qPrintable(mainPort.errorString()));
-    QVERIFY2(teePort.open(second), qPrintable(teePort.errorString()));
-    FrameCollector mainReader(mainPort), teeReader(teePort);
-    QVERIFY(mainReader.align());
-    QVERIFY(teeReader.align());
+    FrameCollector mainReader(sim.slavePath()), teeReader(second);
+    QVERIFY2(mainReader.align(), qPrintable(mainReader.diagnosis()));
+    QVERIFY2(teeReader.align(), qPrintable(teeReader.diagnosis()));
     QVERIFY(sim.waitForExit(kLongWaitMs));
     QVERIFY2(sim.stderrLog().contains("20 frames sent, 0 dropped"), sim.stderrLog().constData());
     QVERIFY2(sim.stderrLog().contains("second line: 0 dropped"), sim.stderrLog().constData());
