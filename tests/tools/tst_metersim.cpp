@@ -174,6 +174,7 @@ private Q_SLOTS:
     void startDelayKeepsLineSilent();
     void teeCarriesTheSameFrames();
     void unreadLineDoesNotBlock();
+    void pacedStreamArrivesWholeAndCounted();
 };
 
 void TestMeterSim::initTestCase()
@@ -190,7 +191,7 @@ void TestMeterSim::helpNamesEveryOption()
     QCOMPARE(help.exitCode(), 0);
     const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
     for (const char *option : {"--rate", "--count", "--scenario", "--link", "--burst", "--quiet",
-                               "--start-delay", "--tee", "--help"})
+                               "--start-delay", "--tee", "--paced", "--flood", "--help"})
         QVERIFY2(text.contains(QLatin1String(option)), option);
     for (const ScenarioInfo &info : AllScenarios())
         QVERIFY2(text.contains(info.name), qPrintable(info.name));
@@ -206,6 +207,8 @@ void TestMeterSim::rejectsBadArguments_data()
     QTest::newRow("stray argument") << QStringList{"ramp"};
     QTest::newRow("negative start delay") << QStringList{"--start-delay", "-1"};
     QTest::newRow("start delay not a number") << QStringList{"--start-delay", "soon"};
+    QTest::newRow("flood without paced") << QStringList{"--flood", "2"};
+    QTest::newRow("paced burst") << QStringList{"--paced", "--burst"};
 }
 
 void TestMeterSim::rejectsBadArguments()
@@ -414,6 +417,34 @@ void TestMeterSim::unreadLineDoesNotBlock()
     const int dropped = match.captured(2).toInt();
     QCOMPARE(sent + dropped, kFrames);
     QVERIFY(dropped > 0);
+}
+
+// Byte by byte at the line's pace, frames back to back: the program's reader finds every frame
+// after the quiet start, and each tells its number.
+void TestMeterSim::pacedStreamArrivesWholeAndCounted()
+{
+    constexpr int kFrames = 60;
+    SimProcess sim;
+    QVERIFY2(sim.start({"--paced", "--scenario", "count", "--rate", "53", "--count",
+                        QString::number(kFrames), "--start-delay", "0.5"}),
+             qPrintable(sim.errorString()));
+    FrameCollector collector(sim.slavePath());
+    QVERIFY2(collector.align(), qPrintable(collector.diagnosis()));
+    QVERIFY2(collector.waitForFrames(kFrames), qPrintable(collector.diagnosis()));
+    const QList<QByteArray> frames = collector.frames();
+    QCOMPARE(frames.size(), kFrames);
+    for (int n = 0; n < kFrames; ++n) {
+        const DecodedReading r = DecodeFrame(frameOf(frames[n]));
+        QCOMPARE(CountIndex(r.MainValue, r.SecondValue), std::optional<quint64>(quint64(n)));
+    }
+    QVERIFY(sim.waitForExit(kLongWaitMs));
+    QVERIFY2(sim.stderrLog().contains(QStringLiteral("%1 frames sent").arg(kFrames).toUtf8()),
+             sim.stderrLog().constData());
+    // The count reaches past one display: the second reading carries the rest.
+    QCOMPARE(CountIndex(DisplayValueNumber(ScenarioFrame(Scenario::Count, 123456).main),
+                        DisplayValueNumber(ScenarioFrame(Scenario::Count, 123456).second)),
+             std::optional<quint64>(123456));
+    QCOMPARE(CountIndex(12.5, 0), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestMeterSim)

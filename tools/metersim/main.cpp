@@ -104,8 +104,20 @@ int main(int argc, char *argv[])
         QStringLiteral("Open a second pseudo-terminal that carries the same frames at the same "
                        "moments (for a second reader); its slave path is the second line of "
                        "standard output."));
+    const QCommandLineOption pacedOption(
+        QStringLiteral("paced"),
+        QStringLiteral("Write each byte on its own at the line's pace (1.04 ms a byte at 9600 "
+                       "8N1), as a real UART does, from a thread of its own at real-time "
+                       "priority where allowed; --rate 53 or more sends the frames back to back. "
+                       "Stored-readings requests are not answered."));
+    const QCommandLineOption floodOption(
+        QStringLiteral("flood"),
+        QStringLiteral("With --paced: after the start delay, send random bytes as "
+                       "fast as the line takes them for SECONDS, then pause and go on with the "
+                       "scenario (a wrong device or a noisy line)."),
+        QStringLiteral("SECONDS"));
     parser.addOptions({rateOption, countOption, scenarioOption, linkOption, burstOption,
-                       quietOption, startDelayOption, teeOption});
+                       quietOption, startDelayOption, teeOption, pacedOption, floodOption});
     parser.process(app);
 
     if (!parser.positionalArguments().isEmpty())
@@ -135,6 +147,15 @@ int main(int argc, char *argv[])
         return usageError(
             QStringLiteral("--start-delay must be a number of seconds from 0 to 3600"));
     options.tee = parser.isSet(teeOption);
+    options.paced = parser.isSet(pacedOption);
+    if (parser.isSet(floodOption)) {
+        options.floodSeconds = parser.value(floodOption).toDouble(&ok);
+        if (!ok || !(options.floodSeconds > 0 && options.floodSeconds <= 3600) || !options.paced)
+            return usageError(
+                QStringLiteral("--flood needs --paced and a number of seconds up to 3600"));
+    }
+    if (options.paced && options.burst)
+        return usageError(QStringLiteral("--paced and --burst exclude each other"));
 
     if (!installSignalHandlers()) {
         std::fprintf(stderr, "metersim: cannot install signal handlers\n");

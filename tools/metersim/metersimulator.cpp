@@ -139,10 +139,26 @@ bool MeterSimulator::start(QString *error)
     status(QStringLiteral("scenario %1, %2, on %3%4")
                .arg(ScenarioName(m_options.scenario),
                     m_options.burst ? QStringLiteral("burst")
-                                    : QStringLiteral("%1 frames/s").arg(m_options.rate),
+                    : m_options.paced
+                        ? QStringLiteral("%1 frames/s byte by byte").arg(m_options.rate)
+                        : QStringLiteral("%1 frames/s").arg(m_options.rate),
                     m_slavePath,
                     m_linkMade ? QStringLiteral(" (link %1)").arg(m_options.linkPath) : QString()));
 
+    if (m_options.paced) {
+        LinePlan plan;
+        plan.scenario = m_options.scenario;
+        plan.rate = m_options.rate;
+        plan.count = m_options.count;
+        plan.floodSeconds = m_options.floodSeconds;
+        plan.startDelay = m_options.startDelay;
+        plan.master = m_master;
+        plan.teeMaster = m_teeMaster;
+        m_lineWriter = std::make_unique<LineWriter>(plan, [this] {
+            QMetaObject::invokeMethod(this, &MeterSimulator::beginFinish, Qt::QueuedConnection);
+        });
+        return true;
+    }
     if (m_options.startDelay > 0)
         m_startTimer.start(static_cast<int>(std::lround(m_options.startDelay * 1000)));
     else
@@ -209,6 +225,10 @@ void MeterSimulator::onBurstTimer()
 void MeterSimulator::handleRequest()
 {
     if (m_finishing) return;
+    if (m_lineWriter) {
+        status(QStringLiteral("stored-readings request while sending byte by byte: ignored"));
+        return;
+    }
     if (m_storedNext >= 0) {
         status(QStringLiteral("stored-readings request while answering one: ignored"));
         return;
@@ -338,8 +358,10 @@ int MeterSimulator::waitingAtSlave() const
 
 void MeterSimulator::printStatistics() const
 {
+    if (m_lineWriter && m_lineWriter->floodBytes() > 0)
+        status(QStringLiteral("%1 bytes of flood sent").arg(m_lineWriter->floodBytes()));
     status(QStringLiteral("%1 frames sent, %2 dropped, %3 stored-readings requests answered%4")
-               .arg(m_sent)
+               .arg(m_lineWriter ? m_lineWriter->framesSent() : m_sent)
                .arg(m_dropped)
                .arg(m_requests)
                .arg(m_options.tee ? QStringLiteral("; second line: %1 dropped").arg(m_teeDropped)
@@ -367,6 +389,8 @@ void MeterSimulator::removeLink()
 
 void MeterSimulator::closeAll()
 {
+    m_lineWriter.reset(); // before the line it writes to
+
     delete m_readNotifier;
     m_readNotifier = nullptr;
     delete m_writeNotifier;

@@ -2,6 +2,7 @@
 // and answers the stored-readings request, as the real meter does on its serial line.
 #pragma once
 
+#include "linewriter.h"
 #include "scenarios.h"
 
 #include "core/meterframe.h"
@@ -12,18 +13,22 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
+
 class QSocketNotifier;
 
 struct SimulatorOptions
 {
     Scenario scenario = Scenario::Ramp;
-    double rate = 2.0;     // frames per second
-    qint64 count = -1;     // frames to send before exiting; negative: endless
-    bool burst = false;    // frames back to back, the line never quiet
-    bool quiet = false;    // no status lines on stderr (received bytes are still logged)
-    QString linkPath;      // symlink to the slave, empty for none
-    double startDelay = 0; // seconds of silence before the first frame (a meter switched on late)
-    bool tee = false;      // a second line that carries the same bytes at the same moments
+    double rate = 2.0;       // frames per second
+    qint64 count = -1;       // frames to send before exiting; negative: endless
+    bool burst = false;      // frames back to back, the line never quiet
+    bool quiet = false;      // no status lines on stderr (received bytes are still logged)
+    QString linkPath;        // symlink to the slave, empty for none
+    double startDelay = 0;   // seconds of silence before the first frame (a meter switched on late)
+    bool tee = false;        // a second line that carries the same bytes at the same moments
+    bool paced = false;      // byte by byte at the line's pace, from a thread of its own
+    double floodSeconds = 0; // random bytes without a pause first (paced only)
 };
 
 class MeterSimulator : public QObject
@@ -100,4 +105,5 @@ private:
     int m_storedNext = -1; // next stored reading to send, -1 when not answering
     bool m_finishing = false;
     QElapsedTimer m_drainClock;
+    std::unique_ptr<LineWriter> m_lineWriter; // --paced
 };

@@ -1,5 +1,7 @@
 #include "scenarios.h"
 
+#include <cmath>
+
 namespace {
 
 // A triangle from 20.0 to 100.0 and back in 0.1 steps: a slow warm-up and cool-down.
@@ -100,6 +102,9 @@ const QList<ScenarioInfo> &AllScenarios()
          QStringLiteral("MAX/MIN/AVG cycling with HOLD, MEM and both clock modes")},
         {Scenario::Mixed, QStringLiteral("mixed"),
          QStringLiteral("20 frames of each of the above in turn")},
+        {Scenario::Count, QStringLiteral("count"),
+         QStringLiteral("frame n shows n: main n mod 50000, second n / 50000 (whole numbers), "
+                        "so every reading can be checked")},
     };
     return list;
 }
@@ -118,12 +123,38 @@ QString ScenarioName(Scenario scenario)
     return {};
 }
 
+namespace {
+
+// Whole numbers below this show without a decimal and never overload.
+constexpr quint64 kCountBase = 50000;
+
+FrameFields countFrame(quint64 index)
+{
+    FrameFields f;
+    f.main.raw = std::uint16_t(index % kCountBase);
+    f.second.raw = std::uint16_t((index / kCountBase) % kCountBase);
+    f.typeCode = 1;
+    f.unitCode = 1;
+    SetClockForIndex(f, index);
+    return f;
+}
+
+} // namespace
+
 void SetClockForIndex(FrameFields &fields, quint64 index)
 {
     const quint64 elapsed = index / 2;
     fields.seconds = static_cast<std::uint8_t>(elapsed % 60);
     fields.minutes = static_cast<std::uint8_t>((elapsed / 60) % 60);
     fields.hours = static_cast<std::uint8_t>((elapsed / 3600) % 24);
+}
+
+std::optional<quint64> CountIndex(double mainValue, double secondValue)
+{
+    if (mainValue < 0 || mainValue >= kCountBase || secondValue < 0 || secondValue >= kCountBase ||
+        mainValue != std::floor(mainValue) || secondValue != std::floor(secondValue))
+        return std::nullopt;
+    return quint64(secondValue) * kCountBase + quint64(mainValue);
 }
 
 FrameFields ScenarioFrame(Scenario scenario, quint64 index)
@@ -145,6 +176,8 @@ FrameFields ScenarioFrame(Scenario scenario, quint64 index)
         const auto segments = static_cast<quint64>(std::size(kMixedOrder));
         return ScenarioFrame(kMixedOrder[(index / kMixedSegmentFrames) % segments], index);
     }
+    case Scenario::Count:
+        return countFrame(index);
     }
     return rampFrame(index);
 }

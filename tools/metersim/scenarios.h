@@ -17,7 +17,8 @@ enum class Scenario
     Negative,
     Types,
     Stats,
-    Mixed
+    Mixed,
+    Count
 };
 
 struct ScenarioInfo
@@ -37,6 +38,9 @@ FrameFields ScenarioFrame(Scenario scenario, quint64 index);
 
 // The meter's clock runs one second for every two frames (the default rate).
 void SetClockForIndex(FrameFields &fields, quint64 index);
+
+// The index a frame of the count scenario carries; none for a frame no count frame makes.
+std::optional<quint64> CountIndex(double mainValue, double secondValue);
 
 // What the meter answers to the stored-readings request: this many frames with MEM set.
 inline constexpr int kStoredReadingCount = 5;
