@@ -100,12 +100,12 @@ QString HeadlessRun::statusLine() const
         state = QStringLiteral("ALIGNING");
     else
         state = QStringLiteral("OFFLINE");
-    return QStringLiteral("%1 %2; %3 readings, %4 recorded to \"%5\"; %6 batches discarded")
+    return QStringLiteral("%1 %2; %3 readings, %4 recorded to \"%5\"; %6 discarded")
         .arg(state, m_link.portName())
         .arg(m_readings)
         .arg(m_recorder.kept())
-        .arg(QDir::toNativeSeparators(m_options.recordPath))
-        .arg(m_link.drops().batches);
+        .arg(QDir::toNativeSeparators(m_options.recordPath),
+             CountedText(m_link.drops().batches, "batch", "batches"));
 }
 
 void HeadlessRun::recordingFailed(const QString &reason)

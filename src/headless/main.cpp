@@ -41,7 +41,8 @@ int main(int argc, char *argv[])
     options.journalFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     HeadlessRun run(options);
 
-    // SIGINT and SIGTERM end the run cleanly on the event loop, not inside the handler.
+    // SIGINT, SIGTERM and SIGHUP (the terminal closed) end the run cleanly on the event loop,
+    // not inside the handler.
     if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
     QSocketNotifier stopNotifier(g_stopPipe[0], QSocketNotifier::Read);
     QObject::connect(&stopNotifier, &QSocketNotifier::activated, &run, [&run] {
@@ -57,6 +58,7 @@ int main(int argc, char *argv[])
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
 
     if (!run.start()) return 1;
     return QCoreApplication::exec();

@@ -2,14 +2,10 @@
 
 #include <QStringList>
 
-namespace {
-
-QString Counted(qint64 n, const char *one, const char *many)
+QString CountedText(qint64 n, const char *one, const char *many)
 {
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
-
-} // namespace
 
 QString LinkNoticeText(const LinkDrops &drops, bool lineWithoutPauses, const QString &since)
 {
@@ -20,12 +16,12 @@ QString LinkNoticeText(const LinkDrops &drops, bool lineWithoutPauses, const QSt
                                 "them. Is this the meter's port?");
     }
     if (drops.batches > 0) {
-        QString counts = Counted(drops.bytes, "byte", "bytes");
+        QString counts = CountedText(drops.bytes, "byte", "bytes");
         if (drops.realignments > 0)
-            counts +=
-                QStringLiteral(", ") + Counted(drops.realignments, "realignment", "realignments");
+            counts += QStringLiteral(", ") +
+                      CountedText(drops.realignments, "realignment", "realignments");
         lines << QStringLiteral("%1 discarded since %2 (%3)")
-                     .arg(Counted(drops.batches, "batch", "batches"), since, counts);
+                     .arg(CountedText(drops.batches, "batch", "batches"), since, counts);
     }
     return lines.join(u'\n');
 }

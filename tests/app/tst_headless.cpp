@@ -49,13 +49,23 @@ class HeadlessTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void recordsUntilSigterm();
+    void recordsUntilStopped_data();
+    void recordsUntilStopped();
     void reattachesAfterAnUnplug();
     void portErrorsAsWithAWindow();
 };
 
-void HeadlessTest::recordsUntilSigterm()
+void HeadlessTest::recordsUntilStopped_data()
 {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    // A closed terminal: everything written all the same.
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void HeadlessTest::recordsUntilStopped()
+{
+    QFETCH(int, signal);
     if (SimProcess::program().isEmpty()) QSKIP("METERSIM is not set");
     SimProcess sim;
     QVERIFY2(sim.start({"--rate", "53", "--scenario", "mixed", "--quiet"}),
@@ -88,7 +98,7 @@ void HeadlessTest::recordsUntilSigterm()
     const QString journal = home.filePath(QStringLiteral(".local/share/vantrel/journal.txt"));
     QVERIFY(QFileInfo::exists(journal));
 
-    QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
+    QCOMPARE(::kill(pid_t(pid), signal), 0);
     QVERIFY(vantrel.waitForFinished(60000));
     QCOMPARE(vantrel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(vantrel.exitCode(), 0);

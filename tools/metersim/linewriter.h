@@ -14,12 +14,12 @@
 struct LinePlan
 {
     Scenario scenario = Scenario::Ramp;
-    double rate = 53;         // frames per second; above the line's rate means back to back
-    qint64 count = -1;        // frames, then done; negative: endless
-    double floodSeconds = 0;  // random bytes without a pause before the first frame
-    double startDelay = 0;    // seconds of silence first
-    int master = -1;          // where the bytes go
-    int teeMaster = -1;       // and a copy, best effort
+    double rate = 53;        // frames per second; above the line's rate means back to back
+    qint64 count = -1;       // frames, then done; negative: endless
+    double floodSeconds = 0; // random bytes without a pause before the first frame
+    double startDelay = 0;   // seconds of silence first
+    int master = -1;         // where the bytes go
+    int teeMaster = -1;      // and a copy, best effort
 };
 
 class LineWriter
