@@ -95,9 +95,9 @@ int main(int argc, char *argv[])
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
             whole.push_back(timer.nsecsElapsed() / 1e6);
-            if (bench.app->state().DataCount != MaxLogSize) {
+            if (bench.app->run().state().DataCount != MaxLogSize) {
                 std::fprintf(stderr, "bench_openrun: %s opened %d readings\n", file.kind,
-                             bench.app->state().DataCount);
+                             bench.app->run().state().DataCount);
                 return 1;
             }
             timer.restart();

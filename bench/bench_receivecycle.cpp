@@ -1,5 +1,6 @@
 // Cost of one logged frame (log, journal, table row, panel, both charts repainted) with the graph
 // window open, at a short, a long and an almost full log: it must not grow with the log.
+#include "app/tablecommands.h"
 #include "benchsupport.h"
 
 #include "ui/graph/graphform.h"
@@ -72,15 +73,6 @@ struct Point
     int frames;
 };
 
-// Frames before the timed ones go in without waiting for paints; one pass of events at the
-// end lets the windows catch up.
-void fillTo(Application &app, int count)
-{
-    for (int n = app.state().DataCount; n < count; ++n)
-        app.acceptFrame(RampFrame(static_cast<quint64>(n)));
-    QCoreApplication::processEvents();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -90,7 +82,7 @@ int main(int argc, char *argv[])
     QLocale::setDefault(QLocale::c());
 
     BenchApp bench;
-    if (!bench.start() || !bench.openGraph()) {
+    if (!bench.startOnLine() || !bench.openGraph()) {
         std::fprintf(stderr, "bench_receivecycle: the windows were never exposed\n");
         return 1;
     }
@@ -116,16 +108,12 @@ int main(int argc, char *argv[])
     // --collect-atstart=no nothing would be counted, the macros switch instrumentation only).
     if (argc == 3 && std::strcmp(argv[1], "--profile") == 0) {
         const int frames = std::atoi(argv[2]);
-        fillTo(app, 1000);
-        for (int i = 0; i < 20; ++i) { // caches warm
-            app.acceptFrame(RampFrame(static_cast<quint64>(app.state().DataCount)));
-            QCoreApplication::processEvents();
-        }
+        bench.fillTo(1000);
+        for (int i = 0; i < 20; ++i) // caches warm
+            bench.send(RampFrame(static_cast<quint64>(app.run().state().DataCount)));
         CALLGRIND_START_INSTRUMENTATION;
-        for (int i = 0; i < frames; ++i) {
-            app.acceptFrame(RampFrame(static_cast<quint64>(app.state().DataCount)));
-            QCoreApplication::processEvents();
-        }
+        for (int i = 0; i < frames; ++i)
+            bench.send(RampFrame(static_cast<quint64>(app.run().state().DataCount)));
         CALLGRIND_STOP_INSTRUMENTATION;
         PrintLine(QStringLiteral("profiled %1 frames").arg(frames));
         return 0;
@@ -140,7 +128,7 @@ int main(int argc, char *argv[])
     struct Result
     {
         std::vector<double> samples;
-        qint64 acceptNs = 0; // inside acceptFrame: decode, log, table row, panel texts
+        qint64 acceptNs = 0; // all but the paints: the line, decode, log, table row, texts
         int paints[kMeters] = {};
         qint64 paintNs[kMeters] = {};
         qint64 fillMs = 0;
@@ -155,16 +143,12 @@ int main(int argc, char *argv[])
 
     // A new log, as after the log-full reset.
     const auto newLog = [&] {
-        ResetToStartupDefaults(app.state());
-        app.dataForm()->ResetTable();
-        app.startJournalAfresh();
+        app.tableCommands()->clearLog();
         QCoreApplication::processEvents();
     };
     // First paints fill font and pixmap caches; they belong to no log size.
-    for (int i = 0; i < 200; ++i) {
-        app.acceptFrame(RampFrame(static_cast<quint64>(i)));
-        QCoreApplication::processEvents();
-    }
+    for (int i = 0; i < 200; ++i)
+        bench.send(RampFrame(static_cast<quint64>(i)));
     for (int round = 0; round < kRounds; ++round) {
         newLog();
         for (int k = 0; k < kPoints; ++k) {
@@ -172,7 +156,7 @@ int main(int argc, char *argv[])
             Result &r = results[k];
             QElapsedTimer clock;
             clock.start();
-            fillTo(app, p.firstFrame - 1);
+            bench.fillTo(p.firstFrame - 1);
             r.fillMs += clock.elapsed();
 
             int paints[kMeters];
@@ -182,19 +166,18 @@ int main(int argc, char *argv[])
                 paintNs[m] = meterNs(m);
             }
             for (int i = 0; i < p.frames; ++i) {
-                const MeterFrame frame = RampFrame(static_cast<quint64>(app.state().DataCount));
-                // The frame's own paints run inside acceptFrame: they count as paint, not as
-                // decoding.
+                const MeterFrame frame =
+                    RampFrame(static_cast<quint64>(app.run().state().DataCount));
+                // The frame's paints run in the turn that takes it: they count as paint.
                 qint64 paintedBefore = 0;
                 for (int m = 0; m < kMeters; ++m)
                     paintedBefore += meterNs(m);
                 clock.start();
-                app.acceptFrame(frame);
+                bench.send(frame);
                 qint64 paintedInside = -paintedBefore;
                 for (int m = 0; m < kMeters; ++m)
                     paintedInside += meterNs(m);
                 r.acceptNs += clock.nsecsElapsed() - paintedInside;
-                QCoreApplication::processEvents();
                 r.samples.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
             }
             for (int m = 0; m < kMeters; ++m) {
@@ -237,21 +220,18 @@ int main(int argc, char *argv[])
         qint64 totalNs = 0;
         for (double us : r.samples)
             totalNs += static_cast<qint64>(us * 1000.0);
-        qint64 rest = totalNs - r.acceptNs;
-        for (qint64 ns : r.paintNs)
-            rest -= ns;
         const double frames = static_cast<double>(r.samples.size());
         const auto perFrame = [&](qint64 ns) {
             return QString::number(static_cast<double>(ns) / 1000.0 / frames, 'f', 0);
         };
         PrintLine(QStringLiteral("receive cycle stages, graph open, log %1: %2 us/frame in all = "
-                                 "decode, log and texts %3 + panel paint %4 + table paint %5 + "
-                                 "strip chart paint %6 + graph paint %7 + other windows' paint %8 "
-                                 "+ event handling and screen update %9 (means)")
+                                 "the line, decode, log, texts and event handling %3 + panel "
+                                 "paint %4 + table paint %5 + strip chart paint %6 + graph paint "
+                                 "%7 + other windows' paint %8 (means)")
                       .arg(points[k].label)
                       .arg(perFrame(totalNs), perFrame(r.acceptNs), perFrame(r.paintNs[3]),
                            perFrame(r.paintNs[2]), perFrame(r.paintNs[0]), perFrame(r.paintNs[1]),
-                           perFrame(r.paintNs[4]), perFrame(rest)));
+                           perFrame(r.paintNs[4])));
     }
     PrintLine(QStringLiteral("receive cycle ratio %1/%2: %3 (medians)")
                   .arg(points[kPoints - 1].label)

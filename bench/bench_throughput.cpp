@@ -141,7 +141,7 @@ void runAtRate(int rate)
                                  "line never paused); %3 logged")
                       .arg(rate)
                       .arg(kAlignLimitMs / 1000)
-                      .arg(app.state().DataCount));
+                      .arg(app.run().state().DataCount));
         return;
     }
 
@@ -163,8 +163,8 @@ void runAtRate(int rate)
     still.start();
     WaitUntil(
         [&] {
-            if (app.state().DataCount != lastCount) {
-                lastCount = app.state().DataCount;
+            if (app.run().state().DataCount != lastCount) {
+                lastCount = app.run().state().DataCount;
                 still.restart();
             }
             return still.elapsed() >= 1000;
@@ -172,10 +172,10 @@ void runAtRate(int rate)
         30000);
 
     const SimCounts simCounts = parseSimulatorStatistics(sim.stderrLog());
-    const int logged = app.state().DataCount;
+    const int logged = app.run().state().DataCount;
     const qint64 sent = simCounts.sent >= 0 ? simCounts.sent : cap;
-    const LogSpan span =
-        locateLog(app.state(), simCounts.sent >= 0 ? simCounts.sent + simCounts.dropped : cap);
+    const LogSpan span = locateLog(app.run().state(),
+                                   simCounts.sent >= 0 ? simCounts.sent + simCounts.dropped : cap);
     QString line;
     if (logged == 0) {
         line = QStringLiteral("throughput %1 fps: 0 logged in %2 s after the stream began")

@@ -75,6 +75,40 @@ bool BenchApp::start(const QString &port)
     return waitExposed(app->mainForm());
 }
 
+bool BenchApp::startOnLine()
+{
+    line = std::make_unique<PtyPair>();
+    if (!line->isValid() || !start(line->slavePath())) return false;
+    return WaitUntil([this] { return app->link().state() == MeterLink::State::Online; }, 10000);
+}
+
+bool BenchApp::send(const MeterFrame &frame)
+{
+    const int before = app->run().state().DataCount;
+    line->write(QByteArray(reinterpret_cast<const char *>(frame.data()), kFrameSize));
+    return WaitUntil([&] { return app->run().state().DataCount != before; }, 10000);
+}
+
+bool BenchApp::fillTo(int count)
+{
+    // Whole frames a piece at a time between turns of the event loop: the reader stops while
+    // the window thread is behind, and a pause between whole frames cuts none.
+    constexpr int kPiece = 57;
+    while (app->run().state().DataCount < count) {
+        QByteArray bytes;
+        const int n = std::min(kPiece, count - app->run().state().DataCount);
+        for (int i = 0; i < n; ++i) {
+            const MeterFrame f = RampFrame(quint64(app->run().state().DataCount + i));
+            bytes.append(reinterpret_cast<const char *>(f.data()), kFrameSize);
+        }
+        const int expected = app->run().state().DataCount + n;
+        line->write(bytes);
+        if (!WaitUntil([&] { return app->run().state().DataCount >= expected; }, 10000))
+            return false;
+    }
+    return true;
+}
+
 bool BenchApp::openGraph()
 {
     app->openGraphWindow();

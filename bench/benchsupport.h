@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/meterframe.h"
 #include "core/sharedstate.h"
+#include "ptypair.h"
 #include "scriptedprompts.h"
 
 #include <functional>
@@ -28,10 +29,17 @@ struct BenchApp
     FixedClock clock;
     QTemporaryDir dataDir; // the journal's folder: every frame is journalled, as in real use
     std::unique_ptr<Application> app;
+    std::unique_ptr<PtyPair> line; // the meter's line, when started on one
 
     BenchApp();
     // Starts the program, on `port` when given; false when the main window was never exposed.
     bool start(const QString &port = QString());
+    // Starts it on a line of its own and waits until the line is aligned.
+    bool startOnLine();
+    // The frame comes down the line; waits until it is logged and painted.
+    bool send(const MeterFrame &frame);
+    // Frames of the ramp, back to back as at the line's full rate, until the log holds `count`.
+    bool fillTo(int count);
     // Opens the graph window and waits until it is exposed.
     bool openGraph();
 };

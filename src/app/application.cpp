@@ -2,6 +2,7 @@
 
 #include "commandmenu.h"
 #include "core/receivecycle.h"
+#include "core/savedrun.h"
 #include "core/textreport.h"
 #include "core/usertexts.h"
 #include "link/linknotice.h"
@@ -22,18 +23,34 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QSignalBlocker>
+#include <QFileInfo>
+
+namespace {
+
+RunLog::Options RunOptions(const Application::Options &options)
+{
+    RunLog::Options run;
+    run.journalFolder = options.journalFolder;
+    run.legacyJournalFolder = options.legacyJournalFolder;
+    run.journalRetryMs = options.journalRetryMs;
+    return run;
+}
+
+} // namespace
 
 Application::Application(Prompts &prompts, const Clock &clock, Options options, QObject *parent)
     : QObject(parent), m_prompts(prompts), m_clock(clock), m_options(std::move(options)),
-      m_link(clock)
+      m_run(RunOptions(m_options)), m_link(clock)
 {
-    connect(&m_link, &MeterLink::frameReceived, this, &Application::acceptArrivedFrame);
-    connect(&m_recorder, &Recorder::recordingChanged, this, &Application::updateFrameGate);
+    // Each frame is journalled on the reader's side before this thread takes it.
+    m_link.setTap(m_run.frameTap());
+    connect(&m_link, &MeterLink::frameReceived, this, &Application::takeFrame);
     // Painted and sent to the screen in the turn of the event loop that took the frames,
     // instead of a turn later: one wake-up and one round of socket writes less per frame.
     connect(&m_link, &MeterLink::framesHandedOn, this,
             [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); });
+    // A full log takes no reading unless it is recorded: the reader drops them early.
+    connect(&m_run, &RunLog::wantsFramesChanged, &m_link, &MeterLink::setTakingFrames);
 }
 
 Application::~Application()
@@ -49,8 +66,8 @@ bool Application::graphShown() const
 
 void Application::start()
 {
+    m_run.openJournal();
     offerLeftOverReadings();
-    ResetToStartupDefaults(m_state);
 
     m_main = new MainForm;
     (new WindowPlace(settings(), QStringLiteral("main"), m_main))->restore();
@@ -65,14 +82,17 @@ void Application::start()
         // panels are in place.
         const WindowBufferWarmup buffer(*m_main);
         m_connect = new ConnectForm(&AvailableSerialDevices);
-        m_show = new ShowForm(m_state);
+        m_show = new ShowForm(m_run.state());
         m_data = new DataForm(m_clock);
         m_main->placePanels(m_connect, m_show, m_data);
     }
     // Only a scale of the list: any other text would set the two charts apart.
     if (FullScaleEntries().contains(settings().fullScale()))
         m_show->trend().setFullScale(settings().fullScale());
-    if (m_journal) m_connect->setJournalProblem(m_journal->problem());
+    if (Journal *journal = m_run.journal()) {
+        m_connect->setJournalProblem(journal->problem());
+        connect(journal, &Journal::problemChanged, m_connect, &ConnectForm::setJournalProblem);
+    }
     m_link.reattachWatcher().setByIdRoot(byIdRoot());
 
     connect(m_connect, &ConnectForm::connectRequested, this, &Application::connectPort);
@@ -93,71 +113,80 @@ void Application::start()
     connect(&m_show->trend(), &TrendControls::pageCommand, this,
             [this](PageCommand command) { runPageCommand(command, PageCommandFrom::Panel); });
     connect(m_main, &MainForm::closing, this, &Application::shutdown);
+    installCommands();
+
+    m_run.state().varmax = kUnsetExtreme;
+    m_run.state().varmin = kUnsetExtreme;
+    openStartupPort();
+}
+
+// The commands are handed the run's owner, the prompts and small hooks into the windows.
+void Application::installCommands()
+{
     TableCommands::Hooks tableHooks;
-    tableHooks.resetTable = [this] { m_data->ResetTable(); };
+    tableHooks.resetTable = [this] {
+        m_data->ResetTable();
+        m_main->setWindowTitle(UserText::kMainCaption);
+    };
     tableHooks.redrawStripChart = [this] { m_show->RedrawStripChart(); };
-    tableHooks.logCleared = [this] { startJournalAfresh(); };
-    tableHooks.graphCaptions = [this] { return graphCaptions(); };
-    m_commands = new TableCommands(m_state, m_prompts, m_clock, std::move(tableHooks), this);
+    tableHooks.graphCaptions = [this] { return graphCaptionsNow(); };
+    m_commands = new TableCommands(m_run, m_prompts, m_clock, std::move(tableHooks), this);
     connect(m_data, &DataForm::toolbarButtonClicked, m_commands, &TableCommands::runToolbarCommand);
 
     m_commandMenu = new CommandMenu(this);
     m_commandMenu->attachTo(m_main);
     m_data->setCommandMenu(m_commandMenu->menu());
-    new RunFileCommands(*this);
-    RecordingCommands::install(*this);
 
-    m_state.varmax = kUnsetExtreme;
-    m_state.varmin = kUnsetExtreme;
-    openStartupPort();
+    RunFileCommands::Hooks fileHooks;
+    fileHooks.linkBusy = [this] { return m_link.isOpen() || m_link.reattachWatcher().isWaiting(); };
+    fileHooks.disconnect = [this] { disconnectPort(); };
+    fileHooks.saveLog = [this] { return saveLogAsReport(); };
+    fileHooks.showRun = [this](const QString &fileName, const RunLog::Replaced &replaced) {
+        showOpenedRun(fileName, replaced);
+    };
+    fileHooks.showGraph = [this]() -> GraphForm * {
+        if (!graphShown()) {
+            openGraphWindow();
+            // A window opened anew keeps its first page numbers until the page next moves;
+            // a picture of it must name the page it shows.
+            refreshPageLabelsAndCharts(true);
+        }
+        return m_graph;
+    };
+    fileHooks.graphCaptions = [this] { return graphCaptionsNow(); };
+    new RunFileCommands(m_run, m_prompts, *m_commandMenu, std::move(fileHooks), this);
+
+    new RecordingCommands(
+        m_run, m_prompts, settings(), *m_commandMenu,
+        [this](const QString &path) { m_connect->setRecording(path); }, this);
 }
 
 void Application::offerLeftOverReadings()
 {
-    if (m_options.journalFolder.isEmpty()) return;
-    Journal::Options options;
-    options.legacyFolder = m_options.legacyJournalFolder;
-    options.retryIntervalMs = m_options.journalRetryMs;
-    m_journal = std::make_unique<Journal>(m_options.journalFolder, options);
-    connect(m_journal.get(), &Journal::problemChanged, this, &Application::showJournalProblem);
-    // A journal that cannot be written now is told on the bar and tried again; the program
-    // works on meanwhile.
-    m_journal->open();
-    const QList<DataRecord> &left = m_journal->leftOver();
-    if (left.isEmpty()) return;
+    Journal *journal = m_run.journal();
+    if (!journal || journal->leftOver().isEmpty()) return;
     QList<UserText::UnsavedJournal> journals;
-    for (const Journal::LeftOverJournal &j : m_journal->leftOverJournals())
+    for (const Journal::LeftOverJournal &j : journal->leftOverJournals())
         journals.append({j.found, j.offered, j.gapAfter, j.gapBefore});
-    const QString question = UserText::UnsavedReadingsQuestion(journals);
+    const QList<DataRecord> &left = journal->leftOver();
     // Only an explicit No gives them up; Escape or the close box keep them for the next start,
     // and a cancelled or failed save asks again.
-    for (;;) {
-        const Prompts::Answer answer = m_prompts.askYesNoOrLater(question);
-        if (answer == Prompts::Answer::Later) {
-            m_journal->keepLeftOver();
-            return;
-        }
-        if (answer == Prompts::Answer::No) break;
-        const std::span<const DataRecord> records(left.constData(), std::size_t(left.size()));
-        if (writeReport(kReportTitle, records) == SaveResult::Written) break;
-    }
-    m_journal->discardLeftOver();
-}
-
-void Application::showJournalProblem(const QString &text)
-{
-    if (m_connect) m_connect->setJournalProblem(text);
+    const Settled settled = AskToSave(
+        m_prompts, UserText::UnsavedReadingsQuestion(journals), UserText::kAppTitle,
+        [&] {
+            return saveReport(
+                std::span<const DataRecord>(left.constData(), std::size_t(left.size())));
+        },
+        AfterCancel::AskAgain);
+    if (settled == Settled::Kept)
+        journal->keepLeftOver();
+    else
+        journal->discardLeftOver();
 }
 
 QString Application::byIdRoot() const
 {
     return QDir(m_options.devRoot).filePath(QStringLiteral("serial/by-id"));
-}
-
-void Application::startJournalAfresh()
-{
-    updateFrameGate();
-    if (m_journal) m_journal->startAfresh();
 }
 
 void Application::openStartupPort()
@@ -227,122 +256,93 @@ void Application::showLinkNotice()
              qPrintable(QString(notice).replace(u'\n', QLatin1String("; "))));
 }
 
-void Application::updateFrameGate()
+void Application::takeFrame(const ArrivedFrame &frame)
 {
-    // A full log takes no reading, but a recording does: the reader drops what nobody takes.
-    m_link.setTakingFrames(!m_state.isFull() || m_recorder.isRecording());
-}
-
-void Application::acceptArrivedFrame(const ArrivedFrame &frame)
-{
-    // Frames found before the gate closed.
-    if (m_state.isFull() && !m_recorder.isRecording()) return;
-    // Shown and saved with the time it arrived, however long it waited for this thread.
-    acceptFrameAt(frame.frame, frame.wall);
-}
-
-void Application::acceptFrame(const MeterFrame &frame)
-{
-    acceptFrameAt(frame, m_clock.now());
-}
-
-void Application::acceptFrameAt(const MeterFrame &frame, const QDateTime &arrival)
-{
-    const std::optional<FrameOutcome> outcome = ReceiveFrame(m_state, frame, arrival);
-    if (!outcome) {
-        // The log is full, its question perhaps open: the recording still takes the reading.
-        if (m_recorder.isRecording())
-            m_recorder.take(RecordOfFrame(frame, m_state.shownUnit, arrival));
-        return;
-    }
-    if (m_journal) m_journal->append(m_state.record(m_state.DataCount));
-    if (m_recorder.isRecording()) m_recorder.take(m_state.record(m_state.DataCount));
-
-    m_data->addReading(m_state.DataCount, outcome->row);
+    const std::optional<FrameOutcome> outcome = m_run.accept(frame);
+    if (!outcome) return; // the log is full: recorded at most
+    m_data->addReading(m_run.state().DataCount, outcome->row);
     m_show->showLiveReading(outcome->panel);
     if (outcome->pageFollowed) refreshPageLabelsAndCharts();
-
-    if (outcome->logFull) {
-        updateFrameGate();
-        for (;;) {
-            const Prompts::Answer answer = m_prompts.askYesNoOrLater(UserText::kPleaseSave);
-            // Escape or the close box give nothing up: the log stays full, as after a
-            // cancelled save, until the user saves or clears it.
-            if (answer == Prompts::Answer::Later) return;
-            if (answer == Prompts::Answer::Yes) {
-                const SaveResult saved = WriteTextReport(kReportTitle);
-                if (saved == SaveResult::Cancelled) return; // the log stays full
-                if (saved == SaveResult::Failed) continue;  // never cleared unsaved: ask again
-            }
-            break;
-        }
-        clearFullLog();
-    }
+    if (outcome->logFull) askToSaveFullLog();
 }
 
-void Application::refreshPageLabelsAndCharts(bool graphAlways)
+void Application::askToSaveFullLog()
 {
-    m_show->setPageLabels(m_state.PageStart);
-    m_show->RedrawStripChart();
-    if (m_graph && (graphAlways || graphShown())) {
-        m_graph->setPageLabels(m_state.PageStart);
-        m_graph->RedrawGraph();
-    }
+    // Escape, the close box or a cancelled dialog give nothing up: the log stays full until
+    // the user saves or clears it.
+    const Settled settled = AskToSave(
+        m_prompts, UserText::kPleaseSave, UserText::kAppTitle, [this] { return saveLogAsReport(); },
+        AfterCancel::Keep);
+    if (settled != Settled::Kept) clearFullLog();
 }
 
 void Application::clearFullLog()
 {
-    m_state.clearLog();
+    m_run.clear();
     m_data->ResetTable();
     m_show->RedrawStripChart();
     m_data->showReadingCount(0);
-    startJournalAfresh();
+    m_main->setWindowTitle(UserText::kMainCaption);
 }
 
-SaveResult Application::WriteTextReport(const QString &title)
+void Application::showOpenedRun(const QString &fileName, const RunLog::Replaced &replaced)
 {
-    return writeReport(title, std::span<const DataRecord>(m_state.DataRecords.data(),
-                                                          std::size_t(m_state.DataCount)));
+    const SharedState &state = m_run.state();
+    std::vector<TableRow> rows;
+    rows.reserve(std::size_t(state.DataCount));
+    for (std::int32_t n = 1; n <= state.DataCount; ++n)
+        rows.push_back(TableRowFor(state.record(n)));
+    m_data->showReadings(std::move(rows));
+    m_show->showExtremes(replaced.minText, replaced.maxText);
+    refreshPageLabelsAndCharts(true);
+    m_main->setWindowTitle(UserText::OpenedRunCaption(QFileInfo(fileName).fileName()));
 }
 
-SaveResult Application::writeReport(const QString &title, std::span<const DataRecord> records)
+void Application::refreshPageLabelsAndCharts(bool graphAlways)
+{
+    m_show->setPageLabels(m_run.state().PageStart);
+    m_show->RedrawStripChart();
+    if (m_graph && (graphAlways || graphShown())) {
+        m_graph->setPageLabels(m_run.state().PageStart);
+        m_graph->RedrawGraph();
+    }
+}
+
+SaveResult Application::saveLogAsReport()
+{
+    const SharedState &state = m_run.state();
+    return saveReport(
+        std::span<const DataRecord>(state.DataRecords.data(), std::size_t(state.DataCount)));
+}
+
+SaveResult Application::saveReport(std::span<const DataRecord> records)
 {
     return SaveWithPrompt(m_prompts, kTextFilter,
-                          [&] { return TextReportBytes(records, title, m_clock.now()); });
+                          [&] { return TextReportBytes(records, kReportTitle, m_clock.now()); });
 }
 
 void Application::shutdown()
 {
     // The save question below may stay open a while; the bar must not claim a link meanwhile.
     disconnectPort();
+    // The run ends the recording; a last write that fails is told, with no offer of a new file.
     {
-        // The run ends the recording; a last write that fails is told, with no offer of a new
-        // file now.
-        const QSignalBlocker quiet(m_recorder);
-        if (!m_recorder.stop())
-            m_prompts.message(QStringLiteral("The recording stopped: %1").arg(m_recorder.error()));
+        const QSignalBlocker quiet(m_run.recording());
+        if (!m_run.recording().stop())
+            m_prompts.message(UserText::RecordingStopped(m_run.recording().error()));
     }
     settings().setFullScale(m_show->trend().fullScaleText());
     if (m_graph) m_graph->close(); // its place is remembered as it closes
     settings().sync();
-    bool settled = m_state.DataCount == 0; // saved, or given up with No
-    // A failed write asks again rather than losing the log; No or cancel end it.
-    while (!settled) {
-        // Escape or the close box end the program without giving the readings up: the journal
-        // stays for the next start.
-        const Prompts::Answer answer =
-            m_prompts.askYesNoOrLater(UserText::kWantToSave, UserText::kMainCaption);
-        if (answer == Prompts::Answer::Later) break;
-        if (answer == Prompts::Answer::No) {
-            settled = true;
-            break;
-        }
-        const SaveResult saved = WriteTextReport(kReportTitle);
-        if (saved == SaveResult::Cancelled) break;
-        settled = saved == SaveResult::Written;
-    }
-    // A cancelled save dialog keeps the journal, so the next start offers the readings again.
-    if (settled && m_journal) m_journal->remove();
+    // A failed write asks again rather than losing the log; No settles it too. Escape, the
+    // close box or a cancelled dialog end the program without giving the readings up: the
+    // journal stays for the next start.
+    const bool settled =
+        m_run.state().DataCount == 0 ||
+        AskToSave(
+            m_prompts, UserText::kWantToSave, UserText::kMainCaption,
+            [this] { return saveLogAsReport(); }, AfterCancel::Keep) != Settled::Kept;
+    m_run.finish(settled);
 }
 
 void Application::openGraphWindow()
@@ -350,7 +350,7 @@ void Application::openGraphWindow()
     if (!m_graph) {
         // A top-level window of its own, so it can go behind the main window; the main window
         // still closes it (shutdown) and the application deletes it.
-        m_graph = new GraphForm(m_state);
+        m_graph = new GraphForm(m_run.state());
         m_graph->setCommandMenu(m_commandMenu->menu());
         m_commandMenu->attachTo(m_graph);
         connect(&m_graph->trend(), &TrendControls::fullScaleChosen, this,
@@ -373,7 +373,7 @@ void Application::openGraphWindow()
     m_graph->trend().setFullScale(m_show->trend().fullScaleText());
 }
 
-std::optional<GraphCaptions> Application::graphCaptions() const
+std::optional<GraphCaptions> Application::graphCaptionsNow() const
 {
     if (!m_graph) return std::nullopt;
     return GraphCaptions{m_graph->scaleCaptions(), m_graph->pageNumberCaptions(),
@@ -382,7 +382,7 @@ std::optional<GraphCaptions> Application::graphCaptions() const
 
 void Application::runPageCommand(PageCommand command, PageCommandFrom from)
 {
-    if (!RunPageCommand(m_state, command)) return;
+    if (!RunPageCommand(m_run.state(), command)) return;
     refreshPageLabelsAndCharts(from == PageCommandFrom::Graph);
 }
 

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <csignal>
@@ -40,7 +39,7 @@ void installTallyOnTerm(Application &app)
     if (::pipe2(g_termPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     auto *notifier = new QSocketNotifier(g_termPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [&app] {
-        std::fprintf(stderr, "vantrel: %d frames logged\n", app.state().DataCount);
+        std::fprintf(stderr, "vantrel: %d frames logged\n", app.run().state().DataCount);
         std::fflush(stderr);
         ::_exit(0);
     });
@@ -194,15 +193,9 @@ int main(int argc, char *argv[])
     Application::Options options;
     options.port = parser.value(kPortOption);
     options.settings = &settings;
-    const QString dataRoot = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (!dataRoot.isEmpty()) {
-        // Every reading is journalled here until it is saved, so a crash loses none. Named
-        // here rather than by the organization and program names, which would nest it a
-        // folder deeper than earlier versions kept it.
-        options.journalFolder = QDir(dataRoot).filePath(QStringLiteral("vantrel"));
-        // Where versions that carried the box caption as their name kept it.
-        options.legacyJournalFolder = QDir(dataRoot).filePath(QStringLiteral("Quindle"));
-    }
+    // Every reading is journalled until it is saved, so a crash loses none.
+    options.journalFolder = Journal::DefaultFolder();
+    options.legacyJournalFolder = Journal::LegacyFolder();
     Application app(prompts, clock, options);
     app.start();
     installTallyOnTerm(app);

@@ -18,3 +18,27 @@ SaveResult SaveWithPrompt(Prompts &prompts, const QString &filter,
     }
     return SaveResult::Written;
 }
+
+Settled AskToSave(Prompts &prompts, const QString &question, const QString &caption,
+                  const std::function<SaveResult()> &save, AfterCancel afterCancel)
+{
+    for (;;) {
+        switch (prompts.askYesNoOrLater(question, caption)) {
+        case Prompts::Answer::Later:
+            return Settled::Kept;
+        case Prompts::Answer::No:
+            return Settled::GivenUp;
+        case Prompts::Answer::Yes:
+            switch (save()) {
+            case SaveResult::Written:
+                return Settled::Saved;
+            case SaveResult::Cancelled:
+                if (afterCancel == AfterCancel::Keep) return Settled::Kept;
+                break;
+            case SaveResult::Failed:
+                break; // never given up unsaved: ask again
+            }
+            break;
+        }
+    }
+}

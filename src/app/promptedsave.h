@@ -1,5 +1,6 @@
 // Saving through the save dialog, the one road of every save command: ask for a name, write
-// the bytes, tell the user when it failed.
+// the bytes, tell the user when it failed; and the one question that asks to save readings
+// before they would be given up.
 #pragma once
 
 #include <functional>
@@ -22,3 +23,23 @@ inline const QString kCsvFilter = QStringLiteral("csv files (*.csv)|*.csv");
 // counts as written.
 SaveResult SaveWithPrompt(Prompts &prompts, const QString &filter,
                           const std::function<QByteArray()> &bytes);
+
+// What became of readings the user was asked to save.
+enum class Settled
+{
+    Saved,   // written to a file
+    GivenUp, // the user said No
+    Kept,    // neither: Escape or the close box (or a cancelled dialog), so nothing is given up
+};
+
+// What a cancelled save dialog means: the readings are kept, or the question comes again.
+enum class AfterCancel
+{
+    Keep,
+    AskAgain,
+};
+
+// Asks the question until the readings are saved or given up; only an explicit No gives them
+// up, and a save that fails asks again.
+Settled AskToSave(Prompts &prompts, const QString &question, const QString &caption,
+                  const std::function<SaveResult()> &save, AfterCancel afterCancel);

@@ -1,11 +1,11 @@
 #include "recordingcommands.h"
 
-#include "application.h"
 #include "commandmenu.h"
-#include "core/recorder.h"
+#include "core/runlog.h"
+#include "core/settings.h"
 #include "core/spreadsheetcsv.h"
+#include "core/usertexts.h"
 #include "promptedsave.h"
-#include "ui/main/connectform.h"
 #include "ui/main/prompts.h"
 
 #include <QAction>
@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QInputDialog>
 #include <QMenu>
-#include <QSettings>
 
 const QList<double> RecordingCommands::kIntervals{0, 1, 10, 60};
 
@@ -29,18 +28,16 @@ QString IntervalText(double seconds)
 
 } // namespace
 
-RecordingCommands *RecordingCommands::install(Application &app)
+RecordingCommands::RecordingCommands(RunLog &run, Prompts &prompts, Settings &settings,
+                                     CommandMenu &menu,
+                                     std::function<void(const QString &)> showRecordingIn,
+                                     QObject *parent)
+    : QObject(parent), m_run(run), m_prompts(prompts), m_settings(settings),
+      m_showRecording(std::move(showRecordingIn))
 {
-    return new RecordingCommands(app);
-}
+    const double stored = settings.recordingInterval().value_or(0);
+    m_interval = stored > 0 && stored <= kMaxIntervalSeconds ? stored : 0;
 
-RecordingCommands::RecordingCommands(Application &app) : QObject(&app), m_app(app)
-{
-    bool ok = false;
-    const double stored = QSettings().value(kSettingsKey, 0).toDouble(&ok);
-    m_interval = ok && stored > 0 && stored <= kMaxIntervalSeconds ? stored : 0;
-
-    CommandMenu &menu = *app.commandMenu();
     menu.addSeparator();
     m_record = menu.add(QStringLiteral("Record to file…"), QKeySequence(QStringLiteral("Ctrl+R")));
     m_stop =
@@ -68,8 +65,9 @@ RecordingCommands::RecordingCommands(Application &app) : QObject(&app), m_app(ap
     connect(m_record, &QAction::triggered, this, &RecordingCommands::recordToFile);
     connect(m_stop, &QAction::triggered, this, &RecordingCommands::stopRecording);
     connect(m_export, &QAction::triggered, this, &RecordingCommands::exportSpreadsheet);
-    connect(&app.recorder(), &Recorder::failed, this, &RecordingCommands::recordingFailed);
-    connect(&app.recorder(), &Recorder::recordingChanged, this, &RecordingCommands::showRecording);
+    connect(&run.recording(), &Recording::failed, this, &RecordingCommands::recordingFailed);
+    connect(&run.recording(), &Recording::recordingChanged, this,
+            &RecordingCommands::showRecording);
 
     askSeconds = [this]() -> std::optional<double> {
         bool accepted = false;
@@ -87,32 +85,33 @@ RecordingCommands::RecordingCommands(Application &app) : QObject(&app), m_app(ap
 void RecordingCommands::recordToFile()
 {
     // The dialog asks before an existing file is overwritten.
-    const QString path = m_app.prompts().saveFileName(QStringLiteral("Record to file"), kCsvFilter);
+    const QString path = m_prompts.saveFileName(QStringLiteral("Record to file"), kCsvFilter);
     if (path.isEmpty()) return;
-    Recorder &recorder = m_app.recorder();
-    if (!recorder.start(path, m_interval, Recorder::Existing::Replace))
-        m_app.prompts().message(QStringLiteral("Cannot record to \"%1\": %2")
-                                    .arg(QDir::toNativeSeparators(path), recorder.error()));
+    Recording &recording = m_run.recording();
+    if (!recording.start(path, m_interval, Recording::Existing::Replace))
+        m_prompts.message(
+            UserText::CannotRecord(QDir::toNativeSeparators(path), recording.error()));
 }
 
 void RecordingCommands::stopRecording()
 {
-    m_app.recorder().stop();
+    m_run.recording().stop();
 }
 
 void RecordingCommands::exportSpreadsheet()
 {
-    const SharedState &state = m_app.state();
+    const SharedState &state = m_run.state();
     if (state.DataCount < 1) return;
-    SaveWithPrompt(m_app.prompts(), kCsvFilter,
-                   [&state] { return SpreadsheetCsv::exportBytes(state); });
+    SaveWithPrompt(m_prompts, kCsvFilter, [&state] { return SpreadsheetCsv::exportBytes(state); });
 }
 
 void RecordingCommands::chooseInterval(double seconds)
 {
     if (!(seconds >= 0) || seconds > kMaxIntervalSeconds) return;
     m_interval = seconds;
-    QSettings().setValue(kSettingsKey, seconds);
+    m_settings.setRecordingInterval(seconds);
+    // A recording that runs keeps readings by it from the next one on.
+    m_run.recording().setInterval(seconds);
     markInterval();
 }
 
@@ -128,17 +127,15 @@ void RecordingCommands::markInterval()
 void RecordingCommands::recordingFailed(const QString &reason)
 {
     // The file keeps what was written; a new file only when the user says so.
-    const Prompts::Answer answer = m_app.prompts().askYesNo(
-        QStringLiteral("The recording stopped: %1\n\nThe readings written before are kept in "
-                       "the file. Record to a new file?")
-            .arg(reason));
+    const Prompts::Answer answer =
+        m_prompts.askYesNo(UserText::RecordingStoppedRecordAgain(reason));
     if (answer == Prompts::Answer::Yes) recordToFile();
 }
 
 void RecordingCommands::showRecording(bool recording)
 {
     m_stop->setEnabled(recording);
-    if (ConnectForm *bar = m_app.connectForm())
-        bar->setRecording(recording ? QDir::toNativeSeparators(m_app.recorder().filePath())
-                                    : QString());
+    if (m_showRecording)
+        m_showRecording(recording ? QDir::toNativeSeparators(m_run.recording().filePath())
+                                  : QString());
 }

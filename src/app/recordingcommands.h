@@ -6,10 +6,14 @@
 #include <optional>
 #include <QList>
 #include <QObject>
+#include <QString>
 
-class Application;
+class CommandMenu;
+class Prompts;
 class QAction;
 class QMenu;
+class RunLog;
+class Settings;
 
 class RecordingCommands : public QObject
 {
@@ -17,11 +21,13 @@ class RecordingCommands : public QObject
 public:
     // The intervals offered by name; a typed number of seconds is the other choice.
     static const QList<double> kIntervals; // seconds; 0 = every reading
-    inline static const QString kSettingsKey = QStringLiteral("recording/interval");
     static constexpr double kMaxIntervalSeconds = 86400;
 
-    // Adds the entries to the application's command menu; lives as long as the application.
-    static RecordingCommands *install(Application &app);
+    // `showRecording` shows the file recorded to (its path; empty: none). The entries join the
+    // menu; the commands live as long as `parent`.
+    RecordingCommands(RunLog &run, Prompts &prompts, Settings &settings, CommandMenu &menu,
+                      std::function<void(const QString &)> showRecording,
+                      QObject *parent = nullptr);
 
     void recordToFile();
     void stopRecording();
@@ -37,12 +43,14 @@ public:
     QMenu *intervalMenu() const { return m_intervalMenu; }
 
 private:
-    explicit RecordingCommands(Application &app);
     void recordingFailed(const QString &reason);
     void showRecording(bool recording);
     void markInterval();
 
-    Application &m_app;
+    RunLog &m_run;
+    Prompts &m_prompts;
+    Settings &m_settings;
+    std::function<void(const QString &)> m_showRecording;
     double m_interval = 0;
     QAction *m_record = nullptr;
     QAction *m_stop = nullptr;

@@ -1,6 +1,5 @@
 #include "runfilecommands.h"
 
-#include "application.h"
 #include "commandmenu.h"
 #include "core/savedrun.h"
 #include "core/textreport.h"
@@ -10,7 +9,6 @@
 #include "ui/graph/graphform.h"
 #include "ui/graph/graphpicture.h"
 #include "ui/main/prompts.h"
-#include "ui/table/dataform.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -18,9 +16,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-RunFileCommands::RunFileCommands(Application &app) : QObject(&app), m_app(app)
+RunFileCommands::RunFileCommands(RunLog &run, Prompts &prompts, CommandMenu &menu, Hooks hooks,
+                                 QObject *parent)
+    : QObject(parent), m_run(run), m_prompts(prompts), m_hooks(std::move(hooks))
 {
-    CommandMenu &menu = *app.commandMenu();
     menu.addSeparator();
     connect(menu.add(QStringLiteral("Open\u2026"), QKeySequence::Open), &QAction::triggered, this,
             &RunFileCommands::openRun);
@@ -41,7 +40,7 @@ RunFileCommands::RunFileCommands(Application &app) : QObject(&app), m_app(app)
 
 void RunFileCommands::openRun()
 {
-    Prompts &prompts = m_app.prompts();
+    Prompts &prompts = m_prompts;
     const QString fileName = prompts.openFileName(UserText::kOpenTitle, UserText::kOpenFilter);
     if (fileName.isEmpty()) return;
     // Read whole before anything is asked or changed: a file that is no saved run disturbs
@@ -53,50 +52,25 @@ void RunFileCommands::openRun()
         return;
     }
     if (!mayReplaceLog()) return;
-    showRun(run);
+    const RunLog::Replaced replaced = m_run.replace(run.records);
+    m_hooks.showRun(shownName, replaced);
     if (run.found > run.records.size())
         prompts.message(UserText::OpenedLastReadings(shownName, run.found, run.records.size()));
 }
 
 bool RunFileCommands::mayReplaceLog()
 {
-    Prompts &prompts = m_app.prompts();
-    if (m_app.link().isOpen() || m_app.link().reattachWatcher().isWaiting()) {
-        if (prompts.askYesNo(UserText::kDisconnectToOpen) != Prompts::Answer::Yes) return false;
-        m_app.disconnectPort();
-        // Frames read before the close are still on their way to the log: they arrive now,
-        // so the question below covers them and none lands in the opened run.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    if (m_hooks.linkBusy()) {
+        if (m_prompts.askYesNo(UserText::kDisconnectToOpen) != Prompts::Answer::Yes) return false;
+        // Frames read before the close come in now, so the question below covers them and none
+        // lands in the opened run.
+        m_hooks.disconnect();
     }
     // As at the end of the run: No gives the readings up, Escape or a cancelled dialog keep
     // them and open nothing, a failed save asks again.
-    while (m_app.state().DataCount > 0) {
-        const Prompts::Answer answer =
-            prompts.askYesNoOrLater(UserText::kWantToSave, UserText::kMainCaption);
-        if (answer == Prompts::Answer::Later) return false;
-        if (answer == Prompts::Answer::No) break;
-        const SaveResult saved = m_app.WriteTextReport(kReportTitle);
-        if (saved == SaveResult::Cancelled) return false;
-        if (saved == SaveResult::Written) break;
-    }
-    return true;
-}
-
-void RunFileCommands::showRun(const SavedRun &run)
-{
-    SharedState &state = m_app.state();
-    TakeIntoLog(state, run.records);
-    std::vector<TableRow> rows;
-    rows.reserve(std::size_t(state.DataCount));
-    for (std::int32_t n = 1; n <= state.DataCount; ++n)
-        rows.push_back(TableRowFor(state.record(n)));
-    m_app.dataForm()->showReadings(std::move(rows));
-    // The journal mirrors the log: readings that arrive later follow these in it.
-    m_app.startJournalAfresh();
-    if (Journal *journal = m_app.journal())
-        journal->append(
-            std::span<const DataRecord>(state.DataRecords.data(), std::size_t(state.DataCount)));
-    m_app.refreshPageLabelsAndCharts(true);
+    return m_run.state().DataCount == 0 ||
+           AskToSave(m_prompts, UserText::kWantToSave, UserText::kMainCaption, m_hooks.saveLog,
+                     AfterCancel::Keep) != Settled::Kept;
 }
 
 namespace {
@@ -128,18 +102,12 @@ QByteArray GraphSheetPdf(SharedState &state, const GraphCaptions &captions, QStr
 
 void RunFileCommands::saveGraph(Picture picture)
 {
-    if (!m_app.graphShown()) {
-        m_app.openGraphWindow();
-        // A window opened anew keeps its first page numbers until the page next moves; the
-        // picture must name the page it shows.
-        m_app.refreshPageLabelsAndCharts(true);
-    }
-    GraphForm *graph = m_app.graphForm();
-    const std::optional<GraphCaptions> captions = m_app.graphCaptions();
+    GraphForm *graph = m_hooks.showGraph();
+    const std::optional<GraphCaptions> captions = m_hooks.graphCaptions();
     if (!graph || !captions) return;
     static const char *const kFilters[] = {"PNG images (*.png)|*.png", "SVG drawings (*.svg)|*.svg",
                                            "PDF documents (*.pdf)|*.pdf"};
-    Prompts &prompts = m_app.prompts();
+    Prompts &prompts = m_prompts;
     const QString fileName = prompts.saveFileName(
         QStringLiteral("Save"), QString::fromLatin1(kFilters[static_cast<int>(picture)]));
     if (fileName.isEmpty()) return;
@@ -153,7 +121,7 @@ void RunFileCommands::saveGraph(Picture picture)
         bytes = GraphPictureSvg(*graph);
         break;
     case Picture::Pdf:
-        bytes = GraphSheetPdf(m_app.state(), *captions, why);
+        bytes = GraphSheetPdf(m_run.state(), *captions, why);
         break;
     }
     const QString shownName = QDir::toNativeSeparators(fileName);

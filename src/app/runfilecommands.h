@@ -3,18 +3,39 @@
 // PDF.
 #pragma once
 
+#include "core/runlog.h"
+#include "print/graphreport.h"
+#include "promptedsave.h"
+
+#include <functional>
+#include <optional>
 #include <QObject>
 #include <QString>
 
-class Application;
-struct SavedRun;
+class CommandMenu;
+class GraphForm;
+class Prompts;
 
 class RunFileCommands : public QObject
 {
     Q_OBJECT
 public:
-    // Lives as long as the application; its entries join the application's command menu.
-    explicit RunFileCommands(Application &app);
+    // What the commands ask of the link and the windows; the owner wires them.
+    struct Hooks
+    {
+        std::function<bool()> linkBusy;      // the meter is connected, or awaited back
+        std::function<void()> disconnect;    // ...no longer: its last frames are taken in first
+        std::function<SaveResult()> saveLog; // the log as the text report, through the dialog
+        // The log was replaced by the file's readings: every view shows it anew.
+        std::function<void(const QString &fileName, const RunLog::Replaced &replaced)> showRun;
+        // The graph window shown (opened first if need be), naming the page it shows.
+        std::function<GraphForm *()> showGraph;
+        std::function<std::optional<GraphCaptions>()> graphCaptions; // none: no graph window
+    };
+
+    // The entries join the menu; the commands live as long as `parent`.
+    RunFileCommands(RunLog &run, Prompts &prompts, CommandMenu &menu, Hooks hooks,
+                    QObject *parent = nullptr);
 
     // Asks for a file and opens it: a file that is no saved run is refused with the reason and
     // the log is left as it was. A connected meter is disconnected first, when the user
@@ -32,7 +53,8 @@ public:
 
 private:
     bool mayReplaceLog();
-    void showRun(const SavedRun &run);
 
-    Application &m_app;
+    RunLog &m_run;
+    Prompts &m_prompts;
+    Hooks m_hooks;
 };

@@ -5,7 +5,7 @@
 
 #include "core/clock.h"
 #include "core/csvexport.h"
-#include "core/sharedstate.h"
+#include "core/runlog.h"
 #include "core/textreport.h"
 #include "core/texts.h"
 #include "core/usertexts.h"
@@ -15,9 +15,9 @@
 
 #include <QDebug>
 
-TableCommands::TableCommands(SharedState &state, Prompts &prompts, const Clock &clock, Hooks hooks,
+TableCommands::TableCommands(RunLog &run, Prompts &prompts, const Clock &clock, Hooks hooks,
                              QObject *parent)
-    : QObject(parent), m_state(state), m_prompts(prompts), m_clock(clock),
+    : QObject(parent), m_run(run), m_state(run.state()), m_prompts(prompts), m_clock(clock),
       m_hooks(std::move(hooks)),
       m_canvasFactory([](const QString &title) -> std::unique_ptr<PrintCanvas> {
           return QPrinterCanvas::forDefaultPrinter(title);
@@ -43,10 +43,9 @@ void TableCommands::runToolbarCommand(const QString &key)
 void TableCommands::clearLog()
 {
     // No question and no realignment: the count label and the page stay until the next reading.
-    m_state.clearLog();
+    m_run.clear();
     m_hooks.resetTable();
     m_hooks.redrawStripChart();
-    if (m_hooks.logCleared) m_hooks.logCleared();
 }
 
 void TableCommands::saveLog()

@@ -14,18 +14,18 @@
 
 class Clock;
 class Prompts;
+class RunLog;
 struct SharedState;
 
 class TableCommands : public QObject
 {
     Q_OBJECT
 public:
-    // What the commands do to the windows and the link; the owner wires them to its windows.
+    // What the commands do to the windows; the owner wires them to its windows.
     struct Hooks
     {
         std::function<void()> resetTable;
         std::function<void()> redrawStripChart;
-        std::function<void()> logCleared; // the crash journal starts afresh with the log
         std::function<std::optional<GraphCaptions>()> graphCaptions; // none: window gone
     };
     using CanvasFactory = std::function<std::unique_ptr<PrintCanvas>(const QString &jobTitle)>;
@@ -34,7 +34,7 @@ public:
     // A data report of more pages than this shows its progress and can be cancelled.
     static constexpr int kProgressPages = 3;
 
-    TableCommands(SharedState &state, Prompts &prompts, const Clock &clock, Hooks hooks,
+    TableCommands(RunLog &run, Prompts &prompts, const Clock &clock, Hooks hooks,
                   QObject *parent = nullptr);
 
     // Where the reports go (default: the system's default printer) and how progress is shown
@@ -52,6 +52,7 @@ public:
     void printGraph();
 
 private:
+    RunLog &m_run;
     SharedState &m_state;
     Prompts &m_prompts;
     const Clock &m_clock;

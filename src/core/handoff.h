@@ -21,8 +21,10 @@ public:
     HandOff(const HandOff &) = delete;
     HandOff &operator=(const HandOff &) = delete;
 
-    // Run outside the lock. onItems on the producer's thread when the queue stops being empty;
-    // onRoom on the consumer's thread when a queue that was full has room again.
+    // onItems runs on the producer's thread when the queue stops being empty; onRoom on the
+    // consumer's thread when a queue that was full has room again. They run under the queue's
+    // lock, so once a wake is replaced the old one is never running: a wake only signals (posts
+    // an event, writes a descriptor) and never touches this queue.
     void setOnItems(Wake wake)
     {
         std::lock_guard lock(m_mutex);
@@ -44,21 +46,15 @@ public:
     std::vector<T> take(std::size_t max = static_cast<std::size_t>(-1))
     {
         std::vector<T> out;
-        bool room = false;
-        Wake onRoom;
-        {
-            std::lock_guard lock(m_mutex);
-            room = m_queue.size() >= m_capacity;
-            const std::size_t n = std::min(max, m_queue.size());
-            out.reserve(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                out.push_back(std::move(m_queue.front()));
-                m_queue.pop_front();
-            }
-            room = room && m_queue.size() < m_capacity;
-            if (room) onRoom = m_onRoom;
+        std::lock_guard lock(m_mutex);
+        const bool wasFull = m_queue.size() >= m_capacity;
+        const std::size_t n = std::min(max, m_queue.size());
+        out.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            out.push_back(std::move(m_queue.front()));
+            m_queue.pop_front();
         }
-        if (onRoom) onRoom();
+        if (wasFull && m_queue.size() < m_capacity && m_onRoom) m_onRoom();
         return out;
     }
 
@@ -85,15 +81,12 @@ public:
 private:
     bool put(T &value, bool always)
     {
-        Wake onItems;
-        {
-            std::lock_guard lock(m_mutex);
-            if (!always && m_queue.size() >= m_capacity) return false;
-            if (m_queue.empty()) onItems = m_onItems;
-            m_queue.push_back(std::move(value));
-        }
+        std::lock_guard lock(m_mutex);
+        if (!always && m_queue.size() >= m_capacity) return false;
+        const bool first = m_queue.empty();
+        m_queue.push_back(std::move(value));
         m_arrived.notify_one();
-        if (onItems) onItems();
+        if (first && m_onItems) m_onItems();
         return true;
     }
 

@@ -2,28 +2,46 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMetaObject>
+#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 using namespace JournalFiles;
 
-Journal::Journal(QString folder, Options options, QObject *parent)
-    : QObject(parent), m_folder(std::move(folder)), m_options(std::move(options))
+namespace {
+
+QString DataFolder(const QString &name)
 {
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return root.isEmpty() ? QString() : QDir(root).filePath(name);
 }
 
-Journal::~Journal()
+} // namespace
+
+QString Journal::DefaultFolder()
 {
-    m_writer.reset(); // before this object goes: the writer may still be telling it things
+    return DataFolder(QStringLiteral("vantrel"));
+}
+
+QString Journal::LegacyFolder()
+{
+    return DataFolder(QStringLiteral("Quindle"));
+}
+
+Journal::Journal(QString folder, DiskWriter &writer, QString legacyFolder, int retryIntervalMs,
+                 QObject *parent)
+    : QObject(parent), m_folder(std::move(folder)), m_writer(writer),
+      m_legacyFolder(std::move(legacyFolder)), m_retryIntervalMs(retryIntervalMs)
+{
 }
 
 bool Journal::open()
 {
-    if (m_writer) return m_writerProblem.isEmpty();
-    if (!m_options.legacyFolder.isEmpty() && m_options.legacyFolder != m_folder) {
-        Folder legacy = OpenFolder(m_options.legacyFolder, false);
+    if (m_opened) return m_writerProblem.isEmpty();
+    m_opened = true;
+    if (!m_legacyFolder.isEmpty() && m_legacyFolder != m_folder) {
+        Folder legacy = OpenFolder(m_legacyFolder, false);
         if (!legacy.warning.isEmpty()) warn(legacy.warning);
         if (legacy.fd.valid()) {
             SlotScan scan = ScanSlots(legacy.fd.get(), legacy.path, false, true);
@@ -43,18 +61,7 @@ bool Journal::open()
     }
     m_writerProblem = problem;
     if (!problem.isEmpty()) qWarning("journal: %s", qPrintable(problem));
-    JournalWriter::Settings settings;
-    settings.folder = m_folder;
-    settings.syncIntervalMs = kSyncIntervalMs;
-    settings.retryIntervalMs = m_options.retryIntervalMs;
-    settings.beforeSync = m_options.beforeSync;
-    // The writer's news is applied on this object's thread, in the order it was sent.
-    m_writer = std::make_unique<JournalWriter>(
-        std::move(settings), std::move(folder), std::move(own), problem,
-        [this](const JournalWriter::Status &status) {
-            QMetaObject::invokeMethod(
-                this, [this, status] { apply(status); }, Qt::QueuedConnection);
-        });
+    m_writer.startJournal(std::move(folder), std::move(own), problem);
     updateProblem();
     return m_writerProblem.isEmpty();
 }
@@ -93,7 +100,7 @@ void Journal::discardLeftOver()
     m_leftOver.clear();
     m_leftOverJournals.clear();
     // The older version's folder goes with its last journal; anything else in it keeps it.
-    if (legacy) ::rmdir(QFile::encodeName(m_options.legacyFolder).constData());
+    if (legacy) ::rmdir(QFile::encodeName(m_legacyFolder).constData());
 }
 
 void Journal::keepLeftOver()
@@ -103,65 +110,67 @@ void Journal::keepLeftOver()
     m_leftOverJournals.clear();
 }
 
-void Journal::startAfresh()
+void Journal::startAfresh(quint64 firstSeq, const QString &unit)
 {
     if (!isOpen()) return;
-    m_writer->waitFor(m_writer->startAfresh().number, kFlushWaitMs);
+    m_writer.waitFor(m_writer.journalAfresh(firstSeq, unit), kFlushWaitMs);
 }
 
-bool Journal::append(const DataRecord &record)
+void Journal::replace(std::span<const DataRecord> records, quint64 firstSeq)
 {
-    if (!isOpen()) return false;
-    const JournalWriter::Handed handed = m_writer->append(LineFor(record));
-    if (handed.backlog > kFarBehind && !m_farBehind) {
-        m_farBehind = true;
-        qWarning("journal: %lld readings wait for the disk",
-                 static_cast<long long>(handed.backlog));
-        updateProblem();
-    }
-    return true;
-}
-
-bool Journal::append(std::span<const DataRecord> records)
-{
-    if (!isOpen()) return false;
+    if (!isOpen()) return;
     QByteArray lines;
     lines.reserve(qsizetype(records.size()) * 96);
     for (const DataRecord &record : records)
         lines += LineFor(record);
-    m_writer->append(std::move(lines));
-    return true;
+    m_writer.journalReplace(std::move(lines), firstSeq);
+}
+
+void Journal::pass(quint64 seq)
+{
+    if (isOpen()) m_writer.journalPass(seq);
 }
 
 void Journal::remove()
 {
     if (!isOpen()) return;
     m_removed = true;
-    m_writer->waitFor(m_writer->remove().number, kFlushWaitMs);
+    m_writer.waitFor(m_writer.journalRemove(), kFlushWaitMs);
 }
 
 void Journal::sync()
 {
-    if (!isOpen()) return;
-    m_writer->waitFor(m_writer->flush().number, kFlushWaitMs);
+    if (isOpen()) m_writer.waitFor(m_writer.journalFlush(), kFlushWaitMs);
 }
 
-void Journal::apply(const JournalWriter::Status &status)
+void Journal::apply(const DiskWriter::Status &status)
 {
-    m_filePath = status.filePath;
-    m_syncs = status.syncs;
-    m_backlog = status.backlog;
-    for (const QString &warning : status.warnings)
+    if (!m_opened) return;
+    m_filePath = status.journalPath;
+    m_syncs = status.journalSyncs;
+    for (const QString &warning : status.journalWarnings)
         warn(warning);
-    if (status.problem != m_writerProblem) {
-        if (!status.problem.isEmpty())
-            qWarning("journal: %s", qPrintable(status.problem));
+    if (status.journalProblem != m_writerProblem) {
+        if (!status.journalProblem.isEmpty())
+            qWarning("journal: %s", qPrintable(status.journalProblem));
         else
             qWarning("journal: %s holds every reading again", qPrintable(m_filePath));
-        m_writerProblem = status.problem;
+        m_writerProblem = status.journalProblem;
     }
-    if (m_farBehind && m_backlog < kFarBehind / 2) m_farBehind = false;
+    noteBacklog(status.backlog);
     updateProblem();
+}
+
+void Journal::noteBacklog(qint64 backlog)
+{
+    if (backlog > kFarBehind && !m_farBehind) {
+        m_farBehind = true;
+        qWarning("journal: %lld readings wait for the disk", static_cast<long long>(backlog));
+        updateProblem();
+    } else if (m_farBehind && backlog < kFarBehind / 2) {
+        m_farBehind = false;
+        updateProblem();
+    }
 }
 
 void Journal::warn(const QString &warning)
@@ -179,7 +188,7 @@ void Journal::updateProblem()
         parts << QStringLiteral("The journal cannot be written: %1 The readings are kept in "
                                 "memory, and the journal is tried again every %2 s.")
                      .arg(m_writerProblem)
-                     .arg(qMax(1, m_options.retryIntervalMs / 1000));
+                     .arg(qMax(1, m_retryIntervalMs / 1000));
     if (m_farBehind)
         parts << QStringLiteral("The journal is more than %1 readings behind the log (a slow "
                                 "disk); they are kept in memory until it catches up.")

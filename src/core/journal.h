@@ -1,15 +1,14 @@
-// A crash-safe copy of the reading log on disk: one line a reading, handed to a writer thread as
-// it is logged, so a killed or crashed run leaves its readings behind for the next start to
-// offer. A journal that cannot be written is told, never silently dropped, and tried again.
+// A crash-safe copy of the reading log on disk: the frames the link finds, written by the disk
+// writer's thread before the window thread takes them, and the log's new beginnings, so a killed
+// or crashed run leaves its readings behind for the next start to offer. This side finds what
+// earlier runs left, takes a file of its own, and puts the writer's news into words. A journal
+// that cannot be written is told, never silently dropped, and tried again.
 #pragma once
 
+#include "diskwriter.h"
 #include "journalfiles.h"
-#include "journalwriter.h"
 #include "sharedstate.h"
 
-#include <functional>
-#include <memory>
-#include <optional>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -17,28 +16,15 @@
 #include <span>
 #include <vector>
 
-// How a journal is set up.
-struct JournalOptions
-{
-    // Where an earlier version kept its journal: what it left is offered too, once.
-    QString legacyFolder;
-    int retryIntervalMs = 3000;
-    // Runs on the writer thread before each sync (a test makes the disk slow with it).
-    std::function<void()> beforeSync;
-};
-
 class Journal : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kSyncIntervalMs = 1000;
     static constexpr int kMaxSlots = JournalFiles::kMaxSlots;
     // Readings waiting for a slow disk beyond which the user is told the journal lags.
     static constexpr int kFarBehind = 3000;
     // How long "new" and the end of the run wait for the disk before going on regardless.
     static constexpr int kFlushWaitMs = 2000;
-
-    using Options = JournalOptions;
 
     // What one leftover journal held.
     struct LeftOverJournal
@@ -50,20 +36,27 @@ public:
         int gapBefore = 0;
     };
 
-    explicit Journal(QString folder, Options options = {}, QObject *parent = nullptr);
-    // The readings handed over are written and synced first; the file stays for the next start.
-    ~Journal() override;
+    // Where both programs journal: the user's data folder (~/.local/share/vantrel), named so
+    // rather than by the organisation and program names, which would nest it a folder deeper
+    // than earlier versions kept it. Empty when the platform has none.
+    static QString DefaultFolder();
+    // Where versions that carried the box caption as their name kept it.
+    static QString LegacyFolder();
+
+    // `legacyFolder`: where an earlier version kept its journal; what it left is offered too,
+    // once. `retryIntervalMs` is the writer's, for the words.
+    Journal(QString folder, DiskWriter &writer, QString legacyFolder = {},
+            int retryIntervalMs = 3000, QObject *parent = nullptr);
 
     // Finds the readings of earlier runs that ended unsaved (held until settled) and starts
     // this run's journal in a slot of its own. True when it can be written now; otherwise
     // problem() says why and it is tried again every few seconds.
     bool open();
-    bool isOpen() const { return m_writer && !m_removed; }
+    bool isOpen() const { return m_opened && !m_removed; }
     QString filePath() const { return m_filePath; }
     // For the user: why readings are not safe on disk, or what was passed over; empty when all
     // is well.
     QString problem() const { return m_shownProblem; }
-    QString errorString() const { return problem(); }
 
     // The readings earlier runs left, journal after journal, each oldest first.
     const QList<DataRecord> &leftOver() const { return m_leftOver; }
@@ -73,14 +66,15 @@ public:
     // Neither: they stay for the next start to offer again.
     void keepLeftOver();
 
-    // Empty the file: the log starts again.
-    void startAfresh();
-    // One reading, handed to the writer at once; false once the journal was removed.
-    bool append(const DataRecord &record);
-    // Many readings handed over as one (a saved run opened into the log).
-    bool append(std::span<const DataRecord> records);
+    // The log begins again with the frame `firstSeq`, the display showing `unit`; waits (a
+    // little) for the disk.
+    void startAfresh(quint64 firstSeq, const QString &unit);
+    // The log became these readings (a saved run opened), frames from `firstSeq` on following.
+    void replace(std::span<const DataRecord> records, quint64 firstSeq);
+    // The log did not take this frame (it was full).
+    void pass(quint64 seq);
     // The log was saved or given up at the end of the run: the file goes and the journal
-    // closes (appends do nothing after it).
+    // closes.
     void remove();
     // Waits (a little) until what was handed over is written and synced.
     void sync();
@@ -88,15 +82,10 @@ public:
     // Syncs so far, as the writer last told.
     int syncCount() const { return m_syncs; }
 
-    static QByteArray LineFor(const DataRecord &record) { return JournalFiles::LineFor(record); }
-    static std::optional<DataRecord> RecordFromLine(QByteArrayView line)
-    {
-        return JournalFiles::RecordFromLine(line);
-    }
-    static QList<DataRecord> RecordsFrom(QByteArrayView bytes)
-    {
-        return JournalFiles::RecordsFrom(bytes);
-    }
+    // The writer's news.
+    void apply(const DiskWriter::Status &status);
+    // How much waits for the writer now: a disk that hangs says nothing itself.
+    void noteBacklog(qint64 backlog);
 
 Q_SIGNALS:
     // problem() changed.
@@ -111,13 +100,14 @@ private:
         JournalFiles::Slot slot;
     };
     void holdLeftOvers(JournalFiles::Folder &folder, JournalFiles::SlotScan &scan, bool legacy);
-    void apply(const JournalWriter::Status &status);
     void warn(const QString &warning);
     void updateProblem();
 
     QString m_folder;
-    Options m_options;
-    std::unique_ptr<JournalWriter> m_writer;
+    DiskWriter &m_writer;
+    QString m_legacyFolder;
+    int m_retryIntervalMs;
+    bool m_opened = false;
     bool m_removed = false;
     QString m_filePath;
     std::vector<Held> m_held;
@@ -126,7 +116,6 @@ private:
     QString m_writerProblem;
     QStringList m_warnings;
     bool m_farBehind = false;
-    qint64 m_backlog = 0;
     int m_syncs = 0;
     QString m_shownProblem;
 };

@@ -1,6 +1,8 @@
 #include "journalfiles.h"
 
+#include "fileproblems.h"
 #include "linescan.h"
+#include "receivecycle.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,8 @@ namespace {
 
 // Marks a line as ours and its layout, so foreign bytes never pass for a reading.
 constexpr QByteArrayView kTag = "V1";
+constexpr QByteArrayView kFrameTag = "F1";
+constexpr QByteArrayView kUnitTag = "U1";
 constexpr int kFieldCount = 7; // tag, No, Value, FuncText, DataText, UnitText, TimeText
 // A record's line is far shorter; a longer one is damage and is skipped, not gathered.
 constexpr qsizetype kMaxLine = 4096;
@@ -144,6 +148,118 @@ bool ParseLine(QByteArrayView line, DataRecord *record)
     return true;
 }
 
+struct FrameLine
+{
+    quint64 seq = 0;
+    qint64 ms = 0;
+    int offset = 0; // from UTC, in seconds
+    MeterFrame frame{};
+};
+
+// "F1", seq, arrival (ms since the epoch, offset from UTC in seconds), the 18 bytes in hex.
+std::optional<FrameLine> ParseFrameLine(QByteArrayView line)
+{
+    if (!line.startsWith(kFrameTag)) return std::nullopt;
+    std::array<QByteArrayView, 5> fields;
+    qsizetype start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const qsizetype tab = line.indexOf('\t', start);
+        if (tab < 0) return std::nullopt;
+        fields[std::size_t(i)] = line.sliced(start, tab - start);
+        start = tab + 1;
+    }
+    fields[4] = line.sliced(start);
+    if (fields[0] != kFrameTag || fields[4].size() != 2 * kFrameSize) return std::nullopt;
+    FrameLine out;
+    bool ok = false, okMs = false, okOffset = false;
+    out.seq = fields[1].toULongLong(&ok);
+    out.ms = fields[2].toLongLong(&okMs);
+    out.offset = fields[3].toInt(&okOffset);
+    if (!ok || !okMs || !okOffset || out.offset < -86400 || out.offset > 86400) return std::nullopt;
+    for (int i = 0; i < kFrameSize; ++i) {
+        const int high = HexDigit(fields[4][2 * i]);
+        const int low = HexDigit(fields[4][2 * i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out.frame[std::size_t(i)] = std::uint8_t(high * 16 + low);
+    }
+    return out;
+}
+
+std::optional<QString> ParseUnitLine(QByteArrayView line)
+{
+    if (!line.startsWith(kUnitTag) || line.size() < kUnitTag.size() + 1 ||
+        line[kUnitTag.size()] != '\t')
+        return std::nullopt;
+    const QByteArrayView field = line.sliced(kUnitTag.size() + 1);
+    if (field.contains('\t')) return std::nullopt;
+    std::optional<QByteArray> text = Unescaped(field, true);
+    if (!text) return std::nullopt;
+    return QString::fromUtf8(*text);
+}
+
+// The journal's lines read in order, as the log took their readings: a frame is numbered after
+// the reading before it and shows the unit the display last showed when it has none of its own.
+class Replay
+{
+public:
+    enum class Kind
+    {
+        None,
+        Record,
+        Frame,
+        Unit
+    };
+
+    // Looks at one whole line and moves on; what it was.
+    Kind take(QByteArrayView line)
+    {
+        if (line.startsWith(kTag)) {
+            DataRecord record;
+            if (!ParseLine(line, &record)) return Kind::None;
+            m_number = record.No;
+            m_unit = record.UnitText;
+            return Kind::Record;
+        }
+        if (const std::optional<FrameLine> frame = ParseFrameLine(line)) {
+            m_unitBefore = m_unit;
+            ++m_number;
+            if (const std::optional<QString> sign =
+                    UnitSignForCode(frame->frame[FrameLayout::kUnitClockHold] & 3))
+                m_unit = *sign;
+            return Kind::Frame;
+        }
+        if (const std::optional<QString> unit = ParseUnitLine(line)) {
+            m_unit = *unit;
+            return Kind::Unit;
+        }
+        return Kind::None;
+    }
+
+    // Of the reading line taken last.
+    int number() const { return m_number; }
+    const QString &unitBefore() const { return m_unitBefore; }
+
+    // The record a frame line makes, numbered `no`, shown with `unit` unless it has its own.
+    static std::optional<DataRecord> RecordOfFrame(QByteArrayView line, int no, const QString &unit,
+                                                   const QLocale &locale)
+    {
+        const std::optional<FrameLine> frame = ParseFrameLine(line);
+        if (!frame) return std::nullopt;
+        const DecodedReading reading = DecodeFrame(frame->frame, locale);
+        DataRecord record;
+        FillRecord(record, reading, unit,
+                   QDateTime::fromMSecsSinceEpoch(frame->ms, Qt::OffsetFromUTC, frame->offset),
+                   locale);
+        record.No = no;
+        return record;
+    }
+
+private:
+    int m_number = 0;
+    QString m_unit = kInitialUnitText;
+    QString m_unitBefore;
+};
+
 // Makes the missing folders above the journal's own, private as the XDG rules ask.
 void MakeParents(const QString &path)
 {
@@ -156,13 +272,7 @@ void MakeParents(const QString &path)
 // What a name holds that is not for the journal, in words; empty for a regular file.
 QString KindOf(const struct stat &st)
 {
-    if (S_ISLNK(st.st_mode)) return QStringLiteral("a symbolic link");
-    if (S_ISDIR(st.st_mode)) return QStringLiteral("a folder");
-    if (S_ISFIFO(st.st_mode)) return QStringLiteral("a named pipe");
-    if (S_ISSOCK(st.st_mode)) return QStringLiteral("a socket");
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return QStringLiteral("a device");
-    if (!S_ISREG(st.st_mode)) return QStringLiteral("not a regular file");
-    return {};
+    return S_ISREG(st.st_mode) ? QString() : FileKindText(st.st_mode);
 }
 
 // Why an open file is not one the journal may use; empty when it may.
@@ -207,7 +317,7 @@ FolderCheck CheckFolder(const QString &path, bool create, Fd &fd, QString &why)
         };
         if (error == ENOENT) return FolderCheck::Missing;
         if (::lstat(native.constData(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-            why = KindOf(st);
+            why = FileKindText(st.st_mode); // "a file" too: never an empty reason
             return FolderCheck::Foreign;
         }
         why = ErrnoText(error);
@@ -244,11 +354,6 @@ void Fd::reset(int fd)
 {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = fd;
-}
-
-QString ErrnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 Folder OpenFolder(const QString &path, bool create)
@@ -326,15 +431,29 @@ bool StillNamedAt(int dirFd, const QString &name, int fd)
 
 LeftOver ReadLeftOver(int fd)
 {
-    // First pass: every line checked where it lies; only where the last kMaxLeftOver whole
-    // readings start is kept. A line cut short by a crash, or longer than any reading, is none.
-    std::vector<LineScan::Place> ring(kMaxLeftOver);
+    // First pass: every line checked where it lies, the lines replayed as the log took them;
+    // only where the last kMaxLeftOver readings lie is kept, with their numbers and units. A
+    // line cut short by a crash, or longer than any reading, is none.
+    struct Kept
+    {
+        LineScan::Place place;
+        int number = 0;
+        QString unit; // a frame's, when it shows none of its own
+    };
+    std::vector<Kept> ring(kMaxLeftOver);
+    Replay replay;
     qint64 found = 0;
     LineScan::ForEachLine(
         fd, 0, kMaxLine,
         [&](QByteArrayView line, LineScan::Shape shape, const LineScan::Place &place) {
-            if (shape == LineScan::Shape::Whole && IsRecordLine(line))
-                ring[std::size_t(found++ % kMaxLeftOver)] = place;
+            if (shape != LineScan::Shape::Whole) return true;
+            const Replay::Kind kind = replay.take(line);
+            if (kind == Replay::Kind::Record || kind == Replay::Kind::Frame) {
+                Kept &kept = ring[std::size_t(found++ % kMaxLeftOver)];
+                kept.place = place;
+                kept.number = replay.number();
+                kept.unit = kind == Replay::Kind::Frame ? replay.unitBefore() : QString();
+            }
             return true;
         });
 
@@ -344,11 +463,18 @@ LeftOver ReadLeftOver(int fd)
     const qint64 count = qMin<qint64>(found, kMaxLeftOver);
     out.records.reserve(count);
     QByteArray line;
+    const QLocale locale;
     for (qint64 i = found - count; i < found; ++i) {
+        const Kept &kept = ring[std::size_t(i % kMaxLeftOver)];
+        if (!LineScan::ReadPlace(fd, kept.place, line)) continue;
         DataRecord record;
-        if (LineScan::ReadPlace(fd, ring[std::size_t(i % kMaxLeftOver)], line) &&
-            ParseLine(line, &record))
+        if (line.startsWith(kFrameTag)) {
+            if (std::optional<DataRecord> made =
+                    Replay::RecordOfFrame(line, kept.number, kept.unit, locale))
+                out.records.append(std::move(*made));
+        } else if (ParseLine(line, &record)) {
             out.records.append(std::move(record));
+        }
     }
 
     // Numbers run 1, 2, 3, ... in a whole journal; where they jump, readings are missing.
@@ -488,20 +614,54 @@ std::optional<DataRecord> RecordFromLine(QByteArrayView line)
     return record;
 }
 
-bool IsRecordLine(QByteArrayView line)
+QByteArray FrameLineFor(const ArrivedFrame &frame)
 {
-    return ParseLine(line, nullptr);
+    QByteArray line;
+    line.reserve(80);
+    line += kFrameTag;
+    line += '\t';
+    line += QByteArray::number(frame.seq);
+    line += '\t';
+    line += QByteArray::number(frame.wall.isValid() ? frame.wall.toMSecsSinceEpoch() : 0);
+    line += '\t';
+    line += QByteArray::number(frame.wall.isValid() ? frame.wall.offsetFromUtc() : 0);
+    line += '\t';
+    line += QByteArray(reinterpret_cast<const char *>(frame.frame.data()), kFrameSize).toHex();
+    line += '\n';
+    return line;
 }
 
-QList<DataRecord> RecordsFrom(QByteArrayView bytes)
+QByteArray UnitLineFor(const QString &unit)
+{
+    return kUnitTag.toByteArray() + '\t' + Escaped(unit) + '\n';
+}
+
+bool IsRecordLine(QByteArrayView line)
+{
+    return ParseLine(line, nullptr) || ParseFrameLine(line).has_value();
+}
+
+QList<DataRecord> RecordsFrom(QByteArrayView bytes, const QLocale &locale)
 {
     QList<DataRecord> records;
+    Replay replay;
     qsizetype start = 0;
     for (;;) {
         const qsizetype end = bytes.indexOf('\n', start);
         if (end < 0) break; // a line cut short by the crash is no reading
-        if (auto record = RecordFromLine(bytes.sliced(start, end - start)))
-            records.append(std::move(*record));
+        const QByteArrayView line = bytes.sliced(start, end - start);
+        switch (replay.take(line)) {
+        case Replay::Kind::Record:
+            records.append(*RecordFromLine(line));
+            break;
+        case Replay::Kind::Frame:
+            records.append(
+                *Replay::RecordOfFrame(line, replay.number(), replay.unitBefore(), locale));
+            break;
+        case Replay::Kind::Unit:
+        case Replay::Kind::None:
+            break;
+        }
         start = end + 1;
     }
     return records;

@@ -3,6 +3,7 @@
 // program's own, and leftover journals read in bounded memory however big they are.
 #pragma once
 
+#include "arrivedframe.h"
 #include "sharedstate.h"
 
 #include <optional>
@@ -111,16 +112,23 @@ SlotScan ScanSlots(int dirFd, const QString &folderPath, bool wantOwn, bool want
 // The name goes, if it still leads to the file; the file is closed.
 void RemoveSlot(int dirFd, Slot &slot);
 
+// A journal holds three kinds of line. A record: a reading as the log kept it (the readings of
+// a saved run opened into the log). A frame: the bytes of a frame the link found, with its place
+// in the line's order and its arrival time, written before the window thread takes it, so a
+// reading in flight survives a kill. A unit: the unit sign the display showed when the log began
+// again, for the frames that follow and show none of their own. Frames are numbered after the
+// records before them, as the log numbers them.
+
 // One record as a line (with its line end) and back; none for a line that is not a whole,
 // well-formed record (the line end already taken off).
 QByteArray LineFor(const DataRecord &record);
 std::optional<DataRecord> RecordFromLine(QByteArrayView line);
-// Whether the line is a whole record, without making one (no allocation for ordinary lines).
+QByteArray FrameLineFor(const ArrivedFrame &frame);
+QByteArray UnitLineFor(const QString &unit);
+// Whether the line is a whole reading (a record or a frame), without making one.
 bool IsRecordLine(QByteArrayView line);
-// The whole records of a journal's bytes; damaged or cut lines are skipped.
-QList<DataRecord> RecordsFrom(QByteArrayView bytes);
-
-// The system's reason for the last failure, for the user.
-QString ErrnoText(int error);
+// The readings of a journal's bytes, numbered as the log numbered them; damaged or cut lines
+// are skipped.
+QList<DataRecord> RecordsFrom(QByteArrayView bytes, const QLocale &locale = QLocale());
 
 } // namespace JournalFiles

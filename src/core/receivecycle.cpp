@@ -2,9 +2,10 @@
 
 #include "texts.h"
 
-void FillRecord(DataRecord &record, const DecodedReading &r, const QString &unit,
+void FillRecord(DataRecord &record, const DecodedReading &r, const QString &shownUnit,
                 const QDateTime &arrival, const QLocale &locale)
 {
+    const QString &unit = r.UnitSign ? *r.UnitSign : shownUnit;
     record.Value = r.MainValue;
     record.FuncText = r.TypeText;
     record.TimeText = RecordTimeText(arrival, locale);
@@ -22,22 +23,19 @@ void FillRecord(DataRecord &record, const DecodedReading &r, const QString &unit
                     r.Function};
 }
 
-DataRecord RecordOfFrame(const MeterFrame &frame, const QString &shownUnit,
-                         const QDateTime &arrival, const QLocale &locale)
+std::optional<FrameOutcome> ReceiveFrame(SharedState &state, const MeterFrame &frame,
+                                         const QDateTime &now, const QLocale &locale)
 {
-    const DecodedReading r = DecodeFrame(frame, locale);
-    DataRecord record;
-    FillRecord(record, r, r.UnitSign.value_or(shownUnit), arrival, locale);
-    return record;
+    if (state.isFull()) return std::nullopt;
+    return ReceiveFrame(state, DecodeFrame(frame, locale), now, locale);
 }
 
-std::optional<FrameOutcome> ReceiveFrame(SharedState &state, const MeterFrame &frame,
+std::optional<FrameOutcome> ReceiveFrame(SharedState &state, const DecodedReading &r,
                                          const QDateTime &now, const QLocale &locale)
 {
     DataRecord *record = state.appendRecord();
     if (!record) return std::nullopt;
 
-    const DecodedReading r = DecodeFrame(frame, locale);
     FrameOutcome out;
     PanelView &panel = out.panel;
     panel.functionLabel = r.FunctionLabel;

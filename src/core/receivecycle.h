@@ -50,16 +50,15 @@ struct FrameOutcome
     bool logFull = false;      // this reading took the last slot
 };
 
-// Logs the frame as the next reading: record, running extremes, the shown unit, and the
-// newest page unless the user browses. None when the log is full: then nothing changes.
+// Logs the reading as the next one: record, running extremes, the shown unit, and the newest
+// page unless the user browses. None when the log is full: then nothing changes.
+std::optional<FrameOutcome> ReceiveFrame(SharedState &state, const DecodedReading &reading,
+                                         const QDateTime &now, const QLocale &locale = QLocale());
+// The same for a frame's bytes, decoded in `locale`.
 std::optional<FrameOutcome> ReceiveFrame(SharedState &state, const MeterFrame &frame,
                                          const QDateTime &now, const QLocale &locale = QLocale());
 
-// Everything a record holds but its number, from the decoded reading.
-void FillRecord(DataRecord &record, const DecodedReading &reading, const QString &unit,
+// Everything a record holds but its number, from the decoded reading. The unit is the
+// reading's own, or `shownUnit` (the one the display kept) when it has none.
+void FillRecord(DataRecord &record, const DecodedReading &reading, const QString &shownUnit,
                 const QDateTime &arrival, const QLocale &locale);
-
-// The record a frame makes without touching the log: for a recording while the log is full.
-// The unit is the frame's, or the one the panel shows.
-DataRecord RecordOfFrame(const MeterFrame &frame, const QString &shownUnit,
-                         const QDateTime &arrival, const QLocale &locale = QLocale());

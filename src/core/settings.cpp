@@ -8,6 +8,7 @@ namespace {
 
 const QString kFullScaleKey = QStringLiteral("chart/fullScale");
 const QString kLastFolderKey = QStringLiteral("folders/last");
+const QString kRecordingIntervalKey = QStringLiteral("recording/interval");
 
 QString WindowKey(const QString &window)
 {
@@ -54,6 +55,19 @@ std::optional<QRect> Settings::windowFrame(const QString &window) const
 void Settings::setWindowFrame(const QString &window, const QRect &frame)
 {
     if (m_settings && frame.isValid()) m_settings->setValue(WindowKey(window), frame);
+}
+
+std::optional<double> Settings::recordingInterval() const
+{
+    if (!m_settings || !m_settings->contains(kRecordingIntervalKey)) return std::nullopt;
+    bool ok = false;
+    const double seconds = m_settings->value(kRecordingIntervalKey).toDouble(&ok);
+    return ok ? std::optional<double>(seconds) : std::nullopt;
+}
+
+void Settings::setRecordingInterval(double seconds)
+{
+    if (m_settings) m_settings->setValue(kRecordingIntervalKey, seconds);
 }
 
 QString Settings::lastFolder() const

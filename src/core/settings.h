@@ -36,6 +36,10 @@ public:
     std::optional<QRect> windowFrame(const QString &window) const;
     void setWindowFrame(const QString &window, const QRect &frame);
 
+    // The recording's interval in seconds (0: every reading); none when none is remembered.
+    std::optional<double> recordingInterval() const;
+    void setRecordingInterval(double seconds);
+
     // The folder of the file last saved or opened; empty when none is remembered.
     QString lastFolder() const;
     void rememberFolderOf(const QString &file);

@@ -1,13 +1,12 @@
 #include "textreport.h"
 
+#include "fileproblems.h"
 #include "texts.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 
-#ifdef Q_OS_UNIX
 #include <sys/stat.h>
-#endif
 
 namespace {
 
@@ -18,27 +17,14 @@ void appendLine(QByteArray &out, const QStringList &items)
 }
 
 // Why the name cannot take a report, found without opening it (opening a pipe waits for a
-// reader); empty for a regular file or a new name.
+// reader); empty for a regular file or a new name. A link to a file is saved through.
 QString TargetProblem(const QString &path)
 {
-#ifdef Q_OS_UNIX
     struct stat st
     {
     };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {}; // a new name
-    if (S_ISREG(st.st_mode)) return {};
-    if (S_ISDIR(st.st_mode)) return QStringLiteral("It is a folder.");
-    if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("It is a named pipe (FIFO), not a file; a report can only be saved "
-                              "to a file.");
-    if (S_ISSOCK(st.st_mode))
-        return QStringLiteral("It is a socket, not a file; a report can only be saved to a file.");
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return QStringLiteral("It is a device, not a file; a report can only be saved to a file.");
-    return QStringLiteral("It is not a regular file; a report can only be saved to a file.");
-#else
-    return QFileInfo(path).isDir() ? QStringLiteral("It is a folder.") : QString();
-#endif
+    return NotAFileReason(st.st_mode);
 }
 
 // Writes until all is written; a short write is followed by another, which then fails with

@@ -114,10 +114,56 @@ inline QString OpenedLastReadings(const QString &fileName, qint64 found, qsizety
         .arg(opened);
 }
 
+// The main window's caption while it shows an opened file's readings.
+inline QString OpenedRunCaption(const QString &fileName)
+{
+    return QStringLiteral("%1 - %2").arg(kMainCaption, fileName);
+}
+
 // The graph's sheet could not be made as a PDF.
 inline QString PictureFailed(const QString &fileName, const QString &reason)
 {
     return QStringLiteral("The graph could not be saved to \"%1\": %2").arg(fileName, reason);
+}
+
+} // namespace UserText
+
+// Recording to a file.
+namespace UserText {
+
+// The file chosen is the one being recorded to: replacing it would erase it.
+inline const QString kRecordingOntoItself =
+    QStringLiteral("It is the file being recorded to; the recording goes on in it.");
+
+// The file cannot take a recording.
+inline QString CannotRecord(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("Cannot record to \"%1\": %2").arg(fileName, reason);
+}
+
+// A recording ended on its own (a write failed, the file was taken away).
+inline QString RecordingStopped(const QString &reason)
+{
+    return QStringLiteral("The recording stopped: %1").arg(reason);
+}
+
+// The same, with the offer of a new file.
+inline QString RecordingStoppedRecordAgain(const QString &reason)
+{
+    return RecordingStopped(reason) +
+           QStringLiteral("\n\nThe readings written before are kept in the file. Record to a new "
+                          "file?");
+}
+
+inline QString RecordingNotWrittenInTime(const QString &fileName)
+{
+    return QStringLiteral("\"%1\" was not written to the disk in time.").arg(fileName);
+}
+
+inline QString RecordingDiskBehind(const QString &fileName)
+{
+    return QStringLiteral("\"%1\" is not written fast enough: the disk does not keep up.")
+        .arg(fileName);
 }
 
 } // namespace UserText

@@ -1,6 +1,6 @@
 #include "headlessrun.h"
 
-#include "core/receivecycle.h"
+#include "core/usertexts.h"
 #include "link/linknotice.h"
 #include "link/porterrors.h"
 
@@ -9,12 +9,25 @@
 
 #include <cstdio>
 
-HeadlessRun::HeadlessRun(Options options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_link(m_clock)
+namespace {
+
+RunLog::Options RunOptions(const HeadlessRun::Options &options)
 {
-    ResetToStartupDefaults(m_state);
-    connect(&m_link, &MeterLink::frameReceived, this, &HeadlessRun::acceptArrivedFrame);
-    connect(&m_recorder, &Recorder::failed, this, &HeadlessRun::recordingFailed);
+    RunLog::Options run;
+    run.journalFolder = options.journalFolder;
+    // No one to ask when the log is full: its readings are in the recording.
+    run.startAfreshWhenFull = true;
+    return run;
+}
+
+} // namespace
+
+HeadlessRun::HeadlessRun(Options options, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_run(RunOptions(m_options)), m_link(m_clock)
+{
+    m_link.setTap(m_run.frameTap());
+    connect(&m_link, &MeterLink::frameReceived, this, &HeadlessRun::takeFrame);
+    connect(&m_run.recording(), &Recording::failed, this, &HeadlessRun::recordingFailed);
     connect(&m_link, &MeterLink::deviceLost, this, [this](const QString &reason) {
         say(QStringLiteral("%1: %2; waiting for the meter to come back")
                 .arg(m_link.portName(), reason));
@@ -45,22 +58,24 @@ bool HeadlessRun::start()
         return false;
     }
     // A recording already in the file is continued; any other file is left alone.
-    if (!m_recorder.start(m_options.recordPath, m_options.intervalSeconds,
-                          Recorder::Existing::Continue)) {
-        say(QStringLiteral("cannot record to \"%1\": %2")
-                .arg(QDir::toNativeSeparators(m_options.recordPath), m_recorder.error()));
+    Recording &recording = m_run.recording();
+    if (!recording.start(m_options.recordPath, m_options.intervalSeconds,
+                         Recording::Existing::Continue)) {
+        say(UserText::CannotRecord(QDir::toNativeSeparators(m_options.recordPath),
+                                   recording.error()));
         m_link.disconnectPort();
         return false;
     }
-    if (!m_options.journalFolder.isEmpty()) {
-        m_journal = std::make_unique<Journal>(m_options.journalFolder);
-        connect(m_journal.get(), &Journal::problemChanged, this, [this](const QString &text) {
+    // The same journal as with a window, so a crash loses nothing and the next start with a
+    // window offers it; the readings an earlier run left stay for that start. Frames the link
+    // found meanwhile are kept for it.
+    m_run.openJournal();
+    if (Journal *journal = m_run.journal()) {
+        if (!journal->leftOver().isEmpty()) journal->keepLeftOver();
+        if (!journal->problem().isEmpty()) say(journal->problem());
+        connect(journal, &Journal::problemChanged, this, [this](const QString &text) {
             if (!text.isEmpty()) say(text);
         });
-        m_journal->open();
-        // Readings an earlier run left are offered by the next start with a window.
-        if (!m_journal->leftOver().isEmpty()) m_journal->keepLeftOver();
-        if (!m_journal->problem().isEmpty()) say(m_journal->problem());
     }
     say(QStringLiteral("recording from %1 to \"%2\"%3")
             .arg(m_options.port, QDir::toNativeSeparators(m_options.recordPath),
@@ -71,22 +86,9 @@ bool HeadlessRun::start()
     return true;
 }
 
-void HeadlessRun::acceptArrivedFrame(const ArrivedFrame &frame)
+void HeadlessRun::takeFrame(const ArrivedFrame &frame)
 {
-    const QDateTime &arrival = frame.wall;
-    std::optional<FrameOutcome> outcome = ReceiveFrame(m_state, frame.frame, arrival);
-    if (!outcome) {
-        // No one to ask: the readings of a full log are in the recording, and the log and its
-        // journal start again.
-        m_state.clearLog();
-        if (m_journal) m_journal->startAfresh();
-        outcome = ReceiveFrame(m_state, frame.frame, arrival);
-        if (!outcome) return;
-    }
-    ++m_readings;
-    const DataRecord &record = m_state.record(m_state.DataCount);
-    if (m_journal) m_journal->append(record);
-    m_recorder.take(record);
+    if (m_run.accept(frame)) ++m_readings;
 }
 
 QString HeadlessRun::statusLine() const
@@ -103,7 +105,7 @@ QString HeadlessRun::statusLine() const
     return QStringLiteral("%1 %2; %3 readings, %4 recorded to \"%5\"; %6 discarded")
         .arg(state, m_link.portName())
         .arg(m_readings)
-        .arg(m_recorder.kept())
+        .arg(m_run.recording().kept())
         .arg(QDir::toNativeSeparators(m_options.recordPath),
              CountedText(m_link.drops().batches, "batch", "batches"));
 }
@@ -112,7 +114,7 @@ void HeadlessRun::recordingFailed(const QString &reason)
 {
     if (m_stopping) return; // stop() tells it
     // The journal stays: the next start with a window offers what it holds.
-    say(QStringLiteral("the recording stopped: %1").arg(reason));
+    say(UserText::RecordingStopped(reason));
     m_exitCode = 1;
     stop();
 }
@@ -123,11 +125,17 @@ void HeadlessRun::stop()
     m_stopping = true;
     m_status.stop();
     m_link.stopWaitingForDevice();
-    m_link.disconnectPort();
-    const bool written = m_recorder.isRecording() && m_recorder.stop();
-    if (!written) m_exitCode = 1;
+    m_link.disconnectPort(); // what the link found before the close is taken in first
+    // Only a recording written and synced whole, into a file that is still the one it opened,
+    // makes the journal's readings safe: otherwise the journal stays for the next start.
+    Recording &recording = m_run.recording();
+    const bool wasRecording = recording.isRecording();
+    const bool written = wasRecording && recording.stop();
+    if (!written) {
+        m_exitCode = 1;
+        if (wasRecording) say(UserText::RecordingStopped(recording.error()));
+    }
     say(QStringLiteral("stopped; ") + statusLine());
-    // Everything is in the recording, written and synced: the journal has done its work.
-    if (written && m_journal) m_journal->remove();
+    m_run.finish(written);
     QCoreApplication::exit(m_exitCode);
 }

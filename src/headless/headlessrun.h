@@ -1,15 +1,13 @@
 // A run without a window: the meter's port opened through the link's connect sequence, every
-// reading logged, journalled and recorded, a one-line status on stderr every few seconds, and
-// a clean stop that leaves everything written. Needs Qt Core and Serial Port only.
+// reading logged, journalled and recorded by the run's owner, a one-line status on stderr every
+// few seconds, and a clean stop that leaves everything written. Needs Qt Core and Serial Port
+// only.
 #pragma once
 
 #include "core/clock.h"
-#include "core/journal.h"
-#include "core/recorder.h"
-#include "core/sharedstate.h"
+#include "core/runlog.h"
 #include "link/meterlink.h"
 
-#include <memory>
 #include <QObject>
 #include <QTimer>
 
@@ -30,7 +28,8 @@ public:
     explicit HeadlessRun(Options options, QObject *parent = nullptr);
     ~HeadlessRun() override;
 
-    // Opens the recording and the port. False with the reason on stderr: the program ends.
+    // Opens the journal, the port and the recording. False with the reason on stderr: the
+    // program ends.
     bool start();
     // Takes what the link found before its close, ends the recording written and synced, and
     // quits the event loop with exitCode().
@@ -41,15 +40,13 @@ public:
     QString statusLine() const;
 
 private:
-    void acceptArrivedFrame(const ArrivedFrame &frame);
+    void takeFrame(const ArrivedFrame &frame);
     void recordingFailed(const QString &reason);
     void say(const QString &text) const;
 
     Options m_options;
     SystemClock m_clock;
-    SharedState m_state;
-    Recorder m_recorder;
-    std::unique_ptr<Journal> m_journal;
+    RunLog m_run;
     MeterLink m_link;
     QTimer m_status;
     qint64 m_readings = 0;

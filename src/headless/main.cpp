@@ -1,10 +1,10 @@
 // vantrel-headless: what `vantrel --headless` runs, with no display and no GUI library.
 #include "core/headlessoptions.h"
+#include "core/journal.h"
 #include "headlessrun.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 
 #include <csignal>
 #include <cstdio>
@@ -37,8 +37,7 @@ int main(int argc, char *argv[])
     options.port = parsed.port;
     options.recordPath = parsed.recordPath;
     options.intervalSeconds = parsed.intervalSeconds;
-    // The same journal as with a window, so a crash loses nothing and the next start offers it.
-    options.journalFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    options.journalFolder = Journal::DefaultFolder();
     HeadlessRun run(options);
 
     // SIGINT, SIGTERM and SIGHUP (the terminal closed) end the run cleanly on the event loop,

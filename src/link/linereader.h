@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/arrivedframe.h"
+#include "core/frametap.h"
 #include "core/handoff.h"
 #include "framefinder.h"
 #include "porterrors.h"
@@ -41,16 +42,6 @@ struct LinkEvent
     QString reason;
     LinkDrops drops;
     bool none = false;
-};
-
-// Where a copy of each frame goes on the reader's thread, before the window thread sees it.
-class FrameTap
-{
-public:
-    virtual ~FrameTap() = default;
-    // False when it has no room now; it calls the wake given to setRoomWake once it has.
-    virtual bool offer(const ArrivedFrame &frame) = 0;
-    virtual void setRoomWake(std::function<void()> wake) = 0;
 };
 
 class LineReader

@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QSerialPort>
 
+#include "core/fileproblems.h"
 #include <cerrno>
 #include <cstring>
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -14,11 +16,6 @@
 namespace {
 
 const QString kUsualGroup = QStringLiteral("dialout");
-
-QString SystemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // "COM3 (/dev/ttyS2)" when the name is not the device itself.
 QString DeviceLabel(const PortError &error)
@@ -94,7 +91,7 @@ PortError::Kind PortErrorKindFromErrno(int error)
 PortError::Kind PortErrorKindFromSerialPort(int serialPortError, const QString &errorText)
 {
     // Settings refused by something that is no terminal (/dev/null, a disk).
-    if (errorText == SystemText(ENOTTY)) return PortError::Kind::NotASerialDevice;
+    if (errorText == ErrnoText(ENOTTY)) return PortError::Kind::NotASerialDevice;
     switch (QSerialPort::SerialPortError(serialPortError)) {
     case QSerialPort::NoError:
         return PortError::Kind::None;
@@ -103,7 +100,7 @@ PortError::Kind PortErrorKindFromSerialPort(int serialPortError, const QString &
     case QSerialPort::PermissionError:
         // The system's own texts come in the user's language; compare against them. Qt's
         // own texts are English (no translation is loaded).
-        if (errorText == SystemText(EBUSY) || errorText == SystemText(EWOULDBLOCK) ||
+        if (errorText == ErrnoText(EBUSY) || errorText == ErrnoText(EWOULDBLOCK) ||
             errorText.contains(QLatin1String("locking the device")))
             return PortError::Kind::Busy;
         // No folder for the lock file: adding the user to the device's group would not help.

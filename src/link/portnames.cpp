@@ -1,5 +1,7 @@
 #include "portnames.h"
 
+#include "core/fileproblems.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPort>
@@ -130,7 +132,7 @@ bool ProbePort(const QString &name, PortError *why)
         return false;
     };
     const auto failWithErrno = [&](int error) {
-        return fail(PortErrorKindFromErrno(error), QString::fromLocal8Bit(std::strerror(error)));
+        return fail(PortErrorKindFromErrno(error), ErrnoText(error));
     };
 
     const QString &path = failure.device;

@@ -1,5 +1,6 @@
 #include "serialportservice.h"
 
+#include "core/fileproblems.h"
 #include "portnames.h"
 
 #include <QSerialPort>
@@ -147,7 +148,7 @@ bool SerialPortService::write(QByteArrayView bytes)
 
 SerialPortService::Read SerialPortService::lost(int error)
 {
-    m_lostReason = QString::fromLocal8Bit(std::strerror(error));
+    m_lostReason = ErrnoText(error);
     close();
     return Read::Lost;
 }

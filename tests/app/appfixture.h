@@ -14,13 +14,17 @@
 #include "ui/table/dataform.h"
 #include "ui/table/readingtablemodel.h"
 
+#include <functional>
 #include <memory>
+#include <poll.h>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 struct AppFixture
 {
@@ -47,11 +51,10 @@ struct AppFixture
     }
 
     // Started on a pseudo-terminal and aligned: the receive event armed at 18 bytes.
-    bool startOnline()
+    bool startOnline(Application::Options o = noBridge())
     {
         pty = std::make_unique<PtyPair>();
         if (!pty->isValid()) return false;
-        Application::Options o = noBridge();
         o.port = pty->slavePath();
         start(o);
         return QTest::qWaitFor([&] { return app->link().state() == MeterLink::State::Online; },
@@ -61,9 +64,60 @@ struct AppFixture
     // Sends one frame through the line and waits until it is logged.
     bool send(const FrameFields &fields)
     {
-        const int before = app->state().DataCount;
+        const int before = app->run().state().DataCount;
         pty->write(FrameBytes(fields));
-        return QTest::qWaitFor([&] { return app->state().DataCount != before; }, 5000);
+        return QTest::qWaitFor([&] { return app->run().state().DataCount != before; }, 5000);
+    }
+
+    // The line brings the frames back to back, as a meter at its full rate; waits until the
+    // log has grown by as many. The bytes are written whole frames at a time between turns of
+    // the event loop (the reader stops reading while this thread is behind, and a pause between
+    // whole frames cuts none).
+    bool stream(const QList<FrameFields> &frames, int timeoutMs = 120000)
+    {
+        const int expected = app->run().state().DataCount + int(frames.size());
+        QByteArray bytes;
+        bytes.reserve(frames.size() * kFrameSize);
+        for (const FrameFields &f : frames)
+            bytes += FrameBytes(f);
+        QElapsedTimer clock;
+        clock.start();
+        for (qsizetype done = 0; done < bytes.size() && clock.elapsed() < timeoutMs;) {
+            pollfd out{pty->masterFd(), POLLOUT, 0};
+            if (::poll(&out, 1, 0) > 0 && (out.revents & POLLOUT)) {
+                const ssize_t n =
+                    ::write(pty->masterFd(), bytes.constData() + done,
+                            std::size_t(std::min<qsizetype>(57 * kFrameSize, bytes.size() - done)));
+                if (n > 0) done += n;
+            }
+            QCoreApplication::processEvents();
+        }
+        return QTest::qWaitFor([&] { return app->run().state().DataCount >= expected; },
+                               std::max<int>(5000, timeoutMs - int(clock.elapsed())));
+    }
+
+    // Fills the log with readings made by `frame` (default: (i % 500) / 10) through the line,
+    // as a meter would send them. A program not connected is connected to a line of the
+    // fixture's own for it, and afterwards disconnected again.
+    bool fillLog(int count, const std::function<FrameFields(int)> &frame = {})
+    {
+        QList<FrameFields> frames;
+        for (int i = 0; i < count; ++i)
+            frames.append(frame ? frame(i) : Reading((i % 500) / 10.0));
+        if (pty && app->link().isOpen()) return stream(frames);
+        const bool hadLine = pty != nullptr;
+        std::unique_ptr<PtyPair> line = std::make_unique<PtyPair>();
+        std::swap(pty, line);
+        bar().portBox()->setEditText(pty->slavePath());
+        bar().requestConnect();
+        const bool filled =
+            QTest::qWaitFor([&] { return app->link().state() == MeterLink::State::Online; },
+                            10000) &&
+            stream(frames);
+        bar().disconnectFromList();
+        std::swap(pty, line);
+        if (!hadLine) pty.reset();
+        return filled;
     }
 
     ShowForm &panel() { return *app->showForm(); }

@@ -163,7 +163,7 @@ void AnyStreamTest::randomStreams()
     for (const Piece &piece : maker.make(40))
         QVERIFY(play(piece));
 
-    SharedState &s = f.app->state();
+    SharedState &s = f.app->run().state();
     if (vanish) {
         const QByteArray half = maker.frame().left(9);
         QVERIFY(f.pty->write(half));

@@ -14,10 +14,9 @@
 
 namespace {
 
-void fillLog(AppFixture &f, int count)
+bool FillLog(AppFixture &f, int count)
 {
-    for (int i = 1; i <= count; ++i)
-        f.app->acceptFrame(Frame(Reading(i / 10.0)));
+    return f.fillLog(count, [](int i) { return Reading((i + 1) / 10.0); });
 }
 
 // The offscreen platform cannot grab the pointer or raise windows at the window-system level
@@ -92,7 +91,7 @@ void ChartNavigationTest::panelButtons()
     QFETCH(QString, graph);
     AppFixture f;
     f.start();
-    fillLog(f, 250);
+    QVERIFY(FillLog(f, 250));
     ShowForm &panel = f.panel();
     if (graph != QLatin1String("never opened")) {
         f.app->openGraphWindow();
@@ -126,7 +125,7 @@ void ChartNavigationTest::panelButtons()
         const QStringList panelBefore = pageNumbers(panel);
         QTest::mouseClick(panel.findChild<QWidget *>(QString::fromLatin1(step.button)),
                           Qt::LeftButton);
-        const SharedState &s = f.app->state();
+        const SharedState &s = f.app->run().state();
         QCOMPARE(s.PageStart, step.start);
         QCOMPARE(s.PagePoints, step.points);
         QCOMPARE(s.Browsing, step.browsing);
@@ -158,7 +157,7 @@ void ChartNavigationTest::graphButtonsRefreshBoth()
 {
     AppFixture f;
     f.start();
-    fillLog(f, 201);
+    QVERIFY(FillLog(f, 201));
     f.app->openGraphWindow();
     GraphForm *graph = f.app->graphForm();
     QVERIFY(QTest::qWaitForWindowExposed(graph));
@@ -182,7 +181,7 @@ void ChartNavigationTest::graphButtonsRefreshBoth()
         const int stripBefore = strip.count(), plotBefore = plot.count();
         QTest::mouseClick(graph->findChild<QWidget *>(QString::fromLatin1(step.button)),
                           Qt::LeftButton);
-        const SharedState &s = f.app->state();
+        const SharedState &s = f.app->run().state();
         QCOMPARE(s.PageStart, step.start);
         QCOMPARE(s.PagePoints, step.points);
         QCOMPARE(s.Browsing, step.browsing);
@@ -205,17 +204,17 @@ void ChartNavigationTest::pageKeysRunTheSameCommands()
 {
     AppFixture f;
     f.start();
-    fillLog(f, 250);
+    QVERIFY(FillLog(f, 250));
     f.app->openGraphWindow();
     GraphForm *graph = f.app->graphForm();
     QVERIFY(QTest::qWaitForWindowExposed(graph));
     QTest::keyClick(graph->Picture1(), Qt::Key_Home);
-    QCOMPARE(f.app->state().PageStart, 1);
+    QCOMPARE(f.app->run().state().PageStart, 1);
     QCOMPARE(pageNumbers(f.panel()), (QStringList{"1", "50", "100"}));
     QTest::keyClick(graph->Picture1(), Qt::Key_PageDown);
     QCOMPARE(pageNumbers(*graph), (QStringList{"101", "150", "200"}));
     QTest::keyClick(f.panel().Picture1(), Qt::Key_End);
-    QCOMPARE(f.app->state().PageStart, 201);
+    QCOMPARE(f.app->run().state().PageStart, 201);
     QCOMPARE(pageNumbers(*graph), (QStringList{"201", "250", "300"}));
     QTest::keyClick(f.panel().Picture1(), Qt::Key_PageUp);
     QCOMPARE(pageNumbers(f.panel()), (QStringList{"101", "150", "200"}));
@@ -262,14 +261,14 @@ void ChartNavigationTest::graphScaleSelectsThePanelEntry()
     QComboBox *panelCombo = f.panel().trend().fullScaleBox();
     QCOMPARE(panelCombo->currentText(), QStringLiteral("200"));
     QCOMPARE(panelCombo->currentIndex(), panelCombo->findText(QStringLiteral("200")));
-    QCOMPARE(f.app->state().YRange, 200);
+    QCOMPARE(f.app->run().state().YRange, 200);
 
     // And the other way: the panel's step reaches the graph's list.
     QTest::mouseClick(f.panel().findChild<QWidget *>(QStringLiteral("Image2")), Qt::LeftButton);
     QCOMPARE(graph->trend().fullScaleBox()->currentIndex(),
              graph->trend().fullScaleBox()->findText(QStringLiteral("100")));
     QCOMPARE(graph->label(QStringLiteral("Label8_0"))->text(), QStringLiteral("100"));
-    QCOMPARE(f.app->state().YRange, 100);
+    QCOMPARE(f.app->run().state().YRange, 100);
 }
 
 void ChartNavigationTest::pointAtAReadingAfterPagingBack()
@@ -286,8 +285,8 @@ void ChartNavigationTest::pointAtAReadingAfterPagingBack()
         QVERIFY2(f.send(Reading(n / 10.0, 2.5, pointed ? 2 : 1, pointed ? 2 : 1)),
                  qPrintable(QString::number(n)));
     }
-    QCOMPARE(f.app->state().DataCount, kReadings);
-    QCOMPARE(f.app->state().PageStart, 201);
+    QCOMPARE(f.app->run().state().DataCount, kReadings);
+    QCOMPARE(f.app->run().state().PageStart, 201);
 
     f.app->openGraphWindow();
     GraphForm *graph = f.app->graphForm();

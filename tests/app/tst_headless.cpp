@@ -120,8 +120,9 @@ void HeadlessTest::recordsUntilStopped()
         QString::fromUtf8(last).section(QStringLiteral("; "), -1).section(u' ', 0, 0).toLongLong();
     // The main and second columns a frame makes (the format itself is tested elsewhere).
     const auto columns = [](quint64 index) {
-        const DataRecord r = RecordOfFrame(EncodeFrame(ScenarioFrame(Scenario::Mixed, index)),
-                                           QStringLiteral("K"), QDateTime::currentDateTime());
+        DataRecord r;
+        FillRecord(r, DecodeFrame(EncodeFrame(ScenarioFrame(Scenario::Mixed, index))),
+                   QStringLiteral("K"), QDateTime::currentDateTime(), QLocale());
         return SpreadsheetCsv::line(r, 1).split(',').mid(3, 2);
     };
     quint64 next = 0; // the simulator's frame index the next reading may be
@@ -215,7 +216,7 @@ void HeadlessTest::portErrorsAsWithAWindow()
     QCOMPARE(vantrel.exitCode(), 1);
     QVERIFY(
         QString::fromLocal8Bit(vantrel.readAllStandardError())
-            .contains(QStringLiteral("cannot record to \"%1\": It is a folder.").arg(home.path())));
+            .contains(QStringLiteral("Cannot record to \"%1\": It is a folder.").arg(home.path())));
 }
 
 QTEST_GUILESS_MAIN(HeadlessTest)

@@ -187,7 +187,7 @@ private Q_SLOTS:
                 continue;
             }
             noPause = true;
-            logged = l.f.app->state().DataCount; // junk logged in an attempt that paused
+            logged = l.f.app->run().state().DataCount; // junk logged in an attempt that paused
             QVERIFY(told);
             QCOMPARE(l.link().state(), MeterLink::State::Aligning);
             QVERIFY(l.showsOffline());
@@ -202,9 +202,9 @@ private Q_SLOTS:
         QVERIFY(!l.link().lineWithoutPauses());
         QVERIFY(!l.bar().toolTip().contains("frames cannot be found"));
         QVERIFY(l.bar().toolTip().startsWith("1 batch discarded since "));
-        QCOMPARE(l.f.app->state().DataCount, logged);
+        QCOMPARE(l.f.app->run().state().DataCount, logged);
         QVERIFY(pty.write(FrameBytes(Reading(1.5))));
-        QTRY_COMPARE_WITH_TIMEOUT(l.f.app->state().DataCount, logged + 1, kLongWait);
+        QTRY_COMPARE_WITH_TIMEOUT(l.f.app->run().state().DataCount, logged + 1, kLongWait);
     }
 
     void disconnectFromList()
@@ -236,15 +236,15 @@ private Q_SLOTS:
         QVERIFY(pty.write(FrameBytes(Reading(3.0))));
         QTest::qWait(100);
         QVERIFY(l.showsOffline());
-        QCOMPARE(l.f.app->state().DataCount, 0);
+        QCOMPARE(l.f.app->run().state().DataCount, 0);
 
         // Connecting again works from the disconnected bar (the device was freed at once).
         l.clickConnect(pty.slavePath());
         QVERIFY(l.link().isOpen());
         QTRY_VERIFY_WITH_TIMEOUT(l.showsOnline(), kLongWait);
         QVERIFY(pty.write(FrameBytes(Reading(4.0))));
-        QTRY_COMPARE_WITH_TIMEOUT(l.f.app->state().DataCount, 1, kLongWait);
-        QCOMPARE(l.f.app->state().record(1).DataText, QStringLiteral("4.0/.0"));
+        QTRY_COMPARE_WITH_TIMEOUT(l.f.app->run().state().DataCount, 1, kLongWait);
+        QCOMPARE(l.f.app->run().state().record(1).DataText, QStringLiteral("4.0/.0"));
     }
 
     void deviceGoesAway_data()
@@ -308,7 +308,7 @@ private Q_SLOTS:
             f.app->tableCommands()->runToolbarCommand(QString::fromLatin1(key));
             QVERIFY2(QFileInfo(path).size() > 0, key);
             QVERIFY(f.send(Reading(2.5 + logged)));
-            QCOMPARE(f.app->state().DataCount, ++logged);
+            QCOMPARE(f.app->run().state().DataCount, ++logged);
         }
         QCOMPARE(f.app->link().state(), MeterLink::State::Online);
         QVERIFY(f.bar().label("Label1_1")->isVisible());
@@ -338,10 +338,10 @@ private Q_SLOTS:
         const QByteArray three =
             FrameBytes(Reading(1.0)) + FrameBytes(Reading(2.0)) + FrameBytes(Reading(3.0));
         QVERIFY(f.pty->write(three.left(bytes)));
-        QTRY_COMPARE_WITH_TIMEOUT(f.app->state().DataCount, frames, kLongWait);
+        QTRY_COMPARE_WITH_TIMEOUT(f.app->run().state().DataCount, frames, kLongWait);
         QTest::qWait(60); // the pause
         QVERIFY(f.send(Reading(3.5, 1.5)));
-        const SharedState &s = f.app->state();
+        const SharedState &s = f.app->run().state();
         QCOMPARE(s.DataCount, frames + 1);
         for (int n = 1; n <= frames; ++n)
             QCOMPARE(s.record(n).DataText, QStringLiteral("%1.0/.0").arg(n));
@@ -402,7 +402,7 @@ private Q_SLOTS:
             QThread::msleep(120); // a stall longer than two frames and their pauses
         }
         writer.join();
-        const SharedState &s = f.app->state();
+        const SharedState &s = f.app->run().state();
         int whole = 0;
         for (char h : held)
             whole += h ? 0 : 1;
@@ -426,15 +426,15 @@ private Q_SLOTS:
     {
         AppFixture f;
         QVERIFY(f.startOnline());
-        f.app->state().DataCount = MaxLogSize;
+        f.app->run().state().DataCount = MaxLogSize;
         QVERIFY(f.pty->write(FrameBytes(Reading(1.0))));
         QTest::qWait(300);
-        QCOMPARE(f.app->state().DataCount, MaxLogSize);
+        QCOMPARE(f.app->run().state().DataCount, MaxLogSize);
         QCOMPARE(f.app->link().state(), MeterLink::State::Online);
         f.app->tableCommands()->clearLog();
         QVERIFY(f.send(Reading(2.0)));
-        QCOMPARE(f.app->state().DataCount, 1);
-        QCOMPARE(f.app->state().record(1).DataText, QStringLiteral("2.0/.0"));
+        QCOMPARE(f.app->run().state().DataCount, 1);
+        QCOMPARE(f.app->run().state().record(1).DataText, QStringLiteral("2.0/.0"));
         QCOMPARE(f.app->link().drops(), LinkDrops{});
     }
 };

@@ -63,14 +63,14 @@ void ReattachTest::simulatorBackAtTheSameLink()
     Application::Options o = AppFixture::noBridge();
     o.port = link;
     f.start(o);
-    QTRY_VERIFY_WITH_TIMEOUT(f.app->state().DataCount >= 3, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.app->run().state().DataCount >= 3, 30000);
     QVERIFY(!Waiting(f));
 
     sim->stop(); // the simulator's pseudo-terminal closes
     QTRY_VERIFY_WITH_TIMEOUT(Waiting(f), 10000);
     QVERIFY(!f.app->link().isOpen());
     QVERIFY(!f.bar().label("Label1_0")->isHidden()); // OFFLINE
-    const int before = f.app->state().DataCount;
+    const int before = f.app->run().state().DataCount;
 
     sim = std::make_unique<SimProcess>();
     QVERIFY2(sim->start({"--scenario", "ramp", "--rate", "20", "--link", link}),
@@ -85,9 +85,9 @@ void ReattachTest::simulatorBackAtTheSameLink()
     QVERIFY(!f.bar().connectEnabled());
 
     // The same log goes on with the next number.
-    QTRY_VERIFY_WITH_TIMEOUT(f.app->state().DataCount >= before + 2, 30000);
-    QCOMPARE(f.app->state().record(before + 1).No, before + 1);
-    QCOMPARE(f.table().countLabel()->text(), QString::number(f.app->state().DataCount));
+    QTRY_VERIFY_WITH_TIMEOUT(f.app->run().state().DataCount >= before + 2, 30000);
+    QCOMPARE(f.app->run().state().record(before + 1).No, before + 1);
+    QCOMPARE(f.table().countLabel()->text(), QString::number(f.app->run().state().DataCount));
 }
 
 void ReattachTest::disconnectWhileWaitingStops()
@@ -159,7 +159,7 @@ void ReattachTest::anotherDeviceIsNeverOpened()
     QTRY_VERIFY(Online(f));
     f.pty = std::move(pty);
     QVERIFY(f.send(Reading(21.5)));
-    QCOMPARE(f.app->state().DataCount, 1);
+    QCOMPARE(f.app->run().state().DataCount, 1);
 }
 
 void ReattachTest::bridgeKeepsItsNameAcrossRenumbering()

@@ -20,13 +20,6 @@ Q_DECLARE_METATYPE(Prompts::Answer)
 
 namespace {
 
-// Fills the log through the cycle's steps after the gate (no line needed).
-void fillLog(AppFixture &f, int count)
-{
-    for (int i = 0; i < count; ++i)
-        f.app->acceptFrame(Frame(Reading((i % 500) / 10.0)));
-}
-
 // A clock on which a millisecond lasts a second, so the time a reading shows tells apart
 // readings a few milliseconds apart.
 class StretchedClock final : public Clock
@@ -102,7 +95,7 @@ void ReceiveCycleTest::sequenceThroughTheLine()
     for (double v : values)
         QVERIFY(f.send(Reading(v, v - 1)));
 
-    QCOMPARE(f.app->state().DataCount, 3);
+    QCOMPARE(f.app->run().state().DataCount, 3);
     QCOMPARE(f.table().countLabel()->text(), QStringLiteral("3"));
     ReadingTableModel &m = *f.table().model();
     QCOMPARE(m.gridRowCount(), 5);
@@ -124,14 +117,14 @@ void ReceiveCycleTest::sequenceThroughTheLine()
     QCOMPARE(f.panelText("Label7_0"), QStringLiteral("1"));
     QCOMPARE(f.panelText("Label7_2"), QStringLiteral("100"));
 
-    const DataRecord &r = f.app->state().record(2);
+    const DataRecord &r = f.app->run().state().record(2);
     QCOMPARE(r.No, 2);
     QCOMPARE(r.Value, -3.2);
     QCOMPARE(r.FuncText, QStringLiteral("TYPE K"));
     QCOMPARE(r.DataText, QStringLiteral("-3.2/-4.2"));
     QCOMPARE(r.UnitText, QString(QChar(0x2103)));
     QCOMPARE(r.TimeText, RecordTimeText(f.clock.now()));
-    QCOMPARE(f.app->state().PagePoints, 3);
+    QCOMPARE(f.app->run().state().PagePoints, 3);
 }
 
 void ReceiveCycleTest::simulatorStreamEndToEnd()
@@ -150,7 +143,7 @@ void ReceiveCycleTest::simulatorStreamEndToEnd()
     // The simulator's end closes the line: once the link has seen that, every frame before
     // it has been through the gate.
     QTRY_VERIFY_WITH_TIMEOUT(f.app->link().state() == MeterLink::State::Closed, 30000);
-    const SharedState &s = f.app->state();
+    const SharedState &s = f.app->run().state();
     // A busy machine may drop a few (two frames waiting together are both discarded).
     QVERIFY2(s.DataCount >= kSent / 2, qPrintable(QString::number(s.DataCount)));
 
@@ -237,7 +230,7 @@ void ReceiveCycleTest::busyWindowThreadLosesNothing()
     QVERIFY(stalls >= 3);
     // The simulator's end closes the line; every frame before it was found before that.
     QTRY_VERIFY_WITH_TIMEOUT(f.app->link().state() == MeterLink::State::Closed, 30000);
-    const SharedState &s = f.app->state();
+    const SharedState &s = f.app->run().state();
     CompareWithScenario(s, count);
     QCOMPARE(f.app->link().drops().bytes, qint64(0));
 
@@ -266,7 +259,7 @@ void ReceiveCycleTest::longTaskLosesNothing()
     QTemporaryDir dir;
     AppFixture f;
     f.start();
-    fillLog(f, kLogged);
+    QVERIFY(f.fillLog(kLogged));
     SimProcess sim;
     QVERIFY2(sim.start({"--scenario", "mixed", "--rate", "53", "--count", QString::number(kCount),
                         "--start-delay", "3"}),
@@ -287,7 +280,7 @@ void ReceiveCycleTest::longTaskLosesNothing()
     QVERIFY(exports >= 3);
     QVERIFY(QFile::exists(dir.filePath("log0.csv")));
     QTRY_VERIFY_WITH_TIMEOUT(f.app->link().state() == MeterLink::State::Closed, 30000);
-    const SharedState &s = f.app->state();
+    const SharedState &s = f.app->run().state();
     QCOMPARE(s.DataCount, kLogged + kCount);
     for (int n = 1; n <= kCount; ++n) {
         const DecodedReading r = DecodeFrame(Frame(ScenarioFrame(Scenario::Mixed, quint64(n - 1))));
@@ -299,7 +292,7 @@ void ReceiveCycleTest::longTaskLosesNothing()
 void ReceiveCycleTest::panelAndTableShowTheFrame()
 {
     AppFixture f;
-    f.start();
+    QVERIFY(f.startOnline());
     FrameFields frame = Reading(-12.5, 3.0, 2, 2);
     frame.hold = true;
     frame.mem = true;
@@ -308,7 +301,7 @@ void ReceiveCycleTest::panelAndTableShowTheFrame()
     frame.clockMinSec = true;
     frame.minutes = 4;
     frame.seconds = 59;
-    f.app->acceptFrame(Frame(frame));
+    QVERIFY(f.send(frame));
     const QString fahrenheit(QChar(0x2109));
     const struct
     {
@@ -324,8 +317,8 @@ void ReceiveCycleTest::panelAndTableShowTheFrame()
         {"Label22", "AVG", false},      {"Label17", "min: sec", false},
         {"Label18", "04", false},       {"Label21", "59", false},
     };
-    // Labels the online presentation shows are still hidden here (no line): only the ones the
-    // frame itself switches are checked for visibility.
+    // Only the labels the frame itself switches are checked for visibility (the online
+    // presentation shows the others).
     const QStringList switched{"Label19", "Label20", "Label25", "Label26",
                                "Label23", "Label24", "Label22"};
     for (const auto &l : labels) {
@@ -340,10 +333,10 @@ void ReceiveCycleTest::panelAndTableShowTheFrame()
         QCOMPARE(f.cell(1, col), row.at(col));
 
     // A frame without a unit code leaves the signs and writes an empty UNIT cell.
-    f.app->acceptFrame(Frame(Reading(1.0, 0, 1, 0)));
+    QVERIFY(f.send(Reading(1.0, 0, 1, 0)));
     QCOMPARE(f.panelText("Label3"), fahrenheit);
     QCOMPARE(f.cell(1, 3), QString());
-    QCOMPARE(f.app->state().record(2).UnitText, fahrenheit);
+    QCOMPARE(f.app->run().state().record(2).UnitText, fahrenheit);
     QVERIFY(!f.panelShown("Label19"));
 }
 
@@ -366,7 +359,7 @@ void ReceiveCycleTest::gateDiscards()
 
     f.pty->write(FrameBytes(Reading(99.0)).left(bytes));
     QTRY_COMPARE(f.app->link().drops().bytes, qint64(bytes));
-    QCOMPARE(f.app->state().DataCount, 1);
+    QCOMPARE(f.app->run().state().DataCount, 1);
     QCOMPARE(f.table().model()->gridRowCount(), 3);
     QCOMPARE(f.table().countLabel()->text(), QStringLiteral("1"));
     QCOMPARE(f.panel().TextMIN()->text(), minBefore);
@@ -377,15 +370,15 @@ void ReceiveCycleTest::gateDiscards()
 void ReceiveCycleTest::browsingKeepsThePage()
 {
     AppFixture f;
-    f.start();
-    fillLog(f, 150);
+    QVERIFY(f.startOnline());
+    QVERIFY(f.fillLog(150));
     f.app->openGraphWindow();
     GraphForm *graph = f.app->graphForm();
     QVERIFY(QTest::qWaitForWindowExposed(graph));
-    f.app->acceptFrame(Frame(Reading(3.0))); // the graph follows too while shown
+    QVERIFY(f.send(Reading(3.0))); // the graph follows too while shown
     QCOMPARE(graph->label("numlabel1_0")->text(), QStringLiteral("101"));
 
-    SharedState &s = f.app->state();
+    SharedState &s = f.app->run().state();
     s.Browsing = true;
     s.PageStart = 1;
     s.PagePoints = 100;
@@ -397,7 +390,7 @@ void ReceiveCycleTest::browsingKeepsThePage()
     const QImage strip = f.panel().Picture1()->grab().toImage();
     const QImage plot = graph->Picture1()->grab().toImage();
 
-    f.app->acceptFrame(Frame(Reading(-77.0)));
+    QVERIFY(f.send(Reading(-77.0)));
     QCOMPARE(s.DataCount, 152);
     QCOMPARE(f.table().countLabel()->text(), QStringLiteral("152"));
     QCOMPARE(f.cell(1, 0), QStringLiteral("152"));
@@ -424,7 +417,7 @@ void ReceiveCycleTest::fullScalePassesBetweenWindows()
         // Graph closed: only the strip chart changes.
         f.panel().trend().fullScaleBox()->setEditText("10");
         f.panel().trend().applyFullScale();
-        QCOMPARE(f.app->state().YRange, 10);
+        QCOMPARE(f.app->run().state().YRange, 10);
         QCOMPARE(f.panelText("Label8_1"), sevenHalf);
         QVERIFY(!f.app->graphForm());
 
@@ -443,7 +436,7 @@ void ReceiveCycleTest::fullScalePassesBetweenWindows()
         QCOMPARE(graphOut.count(), 0);
         QCOMPARE(graph->trend().fullScaleBox()->currentText(), QStringLiteral("4000"));
         QCOMPARE(graph->label("Label8_1")->text(), QStringLiteral("3500"));
-        QCOMPARE(f.app->state().YRange, 4000);
+        QCOMPARE(f.app->run().state().YRange, 4000);
 
         // Graph -> panel, without coming back.
         graph->trend().fullScaleBox()->setEditText("20");
@@ -453,17 +446,17 @@ void ReceiveCycleTest::fullScalePassesBetweenWindows()
         QCOMPARE(f.panel().trend().fullScaleBox()->currentText(), QStringLiteral("20"));
         QCOMPARE(f.panelText("Label8_0"), QStringLiteral("20"));
         QCOMPARE(f.panelText("Label8_3"), QStringLiteral("5"));
-        QCOMPARE(f.app->state().YRange, 20);
+        QCOMPARE(f.app->run().state().YRange, 20);
 
         // A text that is no number gives the 400 scale in both, never a division by zero.
         graph->trend().fullScaleBox()->setEditText("abc");
         graph->trend().applyFullScale();
-        QCOMPARE(f.app->state().YRange, 400);
+        QCOMPARE(f.app->run().state().YRange, 400);
         QCOMPARE(graph->label("Label8_0")->text(), QStringLiteral("400"));
         QCOMPARE(f.panelText("Label8_0"), QStringLiteral("400"));
         f.panel().trend().fullScaleBox()->setEditText("0");
         f.panel().trend().applyFullScale();
-        QCOMPARE(f.app->state().YRange, 400);
+        QCOMPARE(f.app->run().state().YRange, 400);
         QCOMPARE(graph->label("Label8_0")->text(), QStringLiteral("400"));
 
         // Closing destroys the window; the panel goes on alone.
@@ -471,7 +464,7 @@ void ReceiveCycleTest::fullScalePassesBetweenWindows()
         QTRY_VERIFY(!f.app->graphForm());
         f.panel().trend().fullScaleBox()->setEditText("100");
         f.panel().trend().applyFullScale();
-        QCOMPARE(f.app->state().YRange, 100);
+        QCOMPARE(f.app->run().state().YRange, 100);
     }
     QLocale::setDefault(QLocale::c());
 }
@@ -480,8 +473,8 @@ void ReceiveCycleTest::openerWhileBrowsing()
 {
     AppFixture f;
     f.start();
-    fillLog(f, 160);
-    SharedState &s = f.app->state();
+    QVERIFY(f.fillLog(160));
+    SharedState &s = f.app->run().state();
     s.record(101).Value = 400; // on the top grid line of the graph
     s.Browsing = true;
     s.PageStart = 101;
@@ -502,7 +495,7 @@ void ReceiveCycleTest::logFullYesWritesAndClears()
     QTemporaryDir dir;
     AppFixture f;
     QVERIFY(f.startOnline());
-    fillLog(f, MaxLogSize - 1);
+    QVERIFY(f.fillLog(MaxLogSize - 1));
     const QString path = dir.filePath("full.txt");
     f.prompts.answers = {Prompts::Answer::Yes};
     f.prompts.fileNames = {path};
@@ -510,7 +503,7 @@ void ReceiveCycleTest::logFullYesWritesAndClears()
     f.prompts.whileOpen = [&] {
         if (!atPrompt.isEmpty()) return;
         atPrompt << f.table().countLabel()->text() << f.cell(1, 0) << f.panelText("Label4")
-                 << f.panelText("Label7_0") << QString::number(f.app->state().PagePoints);
+                 << f.panelText("Label7_0") << QString::number(f.app->run().state().PagePoints);
     };
     QVERIFY(f.send(Reading(12.3)));
     // The 50000th reading is logged, shown and paged before the question.
@@ -525,30 +518,30 @@ void ReceiveCycleTest::logFullYesWritesAndClears()
     QVERIFY(lines.first().startsWith("Vantrel DATA REPORT\t"));
     QVERIFY(lines.at(MaxLogSize + 1).startsWith("50000\tTYPE K\t12.3/.0\t"));
 
-    QCOMPARE(f.app->state().DataCount, 0);
+    QCOMPARE(f.app->run().state().DataCount, 0);
     QCOMPARE(f.table().countLabel()->text(), QStringLiteral("0"));
     QCOMPARE(f.table().model()->gridRowCount(), 2);
     QVERIFY(!f.bar().label("Label1_1")->isHidden()); // still "ONLINE"
     QVERIFY(f.send(Reading(7.0)));
     QCOMPARE(f.cell(1, 0), QStringLiteral("1"));
-    QCOMPARE(f.app->state().record(1).DataText, QStringLiteral("7.0/.0"));
+    QCOMPARE(f.app->run().state().record(1).DataText, QStringLiteral("7.0/.0"));
 }
 
 void ReceiveCycleTest::logFullCancelKeepsTheLog()
 {
     AppFixture f;
     QVERIFY(f.startOnline());
-    fillLog(f, MaxLogSize - 1);
+    QVERIFY(f.fillLog(MaxLogSize - 1));
     f.prompts.answers = {Prompts::Answer::Yes};
     QVERIFY(f.send(Reading(1.0))); // the dialog is cancelled
-    QCOMPARE(f.app->state().DataCount, MaxLogSize);
+    QCOMPARE(f.app->run().state().DataCount, MaxLogSize);
     QCOMPARE(f.prompts.count("question"), 1);
 
     QSignalSpy arrived(&f.app->link(), &MeterLink::frameReceived);
     f.pty->write(FrameBytes(Reading(2.0)));
     QTest::qWait(300);
     QCOMPARE(arrived.count(), 0); // not wanted
-    QCOMPARE(f.app->state().DataCount, MaxLogSize);
+    QCOMPARE(f.app->run().state().DataCount, MaxLogSize);
     QCOMPARE(f.prompts.count("question"), 1); // no second prompt
     QCOMPARE(f.table().countLabel()->text(), QStringLiteral("50000"));
 }
@@ -557,13 +550,13 @@ void ReceiveCycleTest::logFullEscapeKeepsTheLog()
 {
     AppFixture f;
     QVERIFY(f.startOnline());
-    fillLog(f, MaxLogSize - 1);
+    QVERIFY(f.fillLog(MaxLogSize - 1));
     f.prompts.answers = {Prompts::Answer::Later};
     QVERIFY(f.send(Reading(1.0)));
     QCOMPARE(f.prompts.count("question"), 1);
     QCOMPARE(f.prompts.count("save"), 0);
-    QCOMPARE(f.app->state().DataCount, MaxLogSize);
-    QCOMPARE(f.app->state().record(MaxLogSize).DataText, QStringLiteral("1.0/.0"));
+    QCOMPARE(f.app->run().state().DataCount, MaxLogSize);
+    QCOMPARE(f.app->run().state().record(MaxLogSize).DataText, QStringLiteral("1.0/.0"));
     QCOMPARE(f.table().countLabel()->text(), QStringLiteral("50000"));
 }
 
@@ -571,18 +564,18 @@ void ReceiveCycleTest::logFullNoClears()
 {
     AppFixture f;
     QVERIFY(f.startOnline());
-    fillLog(f, MaxLogSize - 1);
-    f.app->state().Browsing = true;
+    QVERIFY(f.fillLog(MaxLogSize - 1));
+    f.app->run().state().Browsing = true;
     f.prompts.answers = {Prompts::Answer::No};
     QVERIFY(f.send(Reading(1.0)));
     QCOMPARE(f.prompts.count("save"), 0);
-    QCOMPARE(f.app->state().DataCount, 0);
-    QCOMPARE(f.app->state().Browsing, false);
+    QCOMPARE(f.app->run().state().DataCount, 0);
+    QCOMPARE(f.app->run().state().Browsing, false);
     QCOMPARE(f.table().countLabel()->text(), QStringLiteral("0"));
     QCOMPARE(f.table().model()->gridRowCount(), 2);
     QVERIFY(!f.bar().label("Label1_1")->isHidden());
     QVERIFY(f.send(Reading(5.0)));
-    QCOMPARE(f.app->state().DataCount, 1);
+    QCOMPARE(f.app->run().state().DataCount, 1);
     QCOMPARE(f.cell(1, 0), QStringLiteral("1"));
 }
 
@@ -590,16 +583,16 @@ void ReceiveCycleTest::logFullFailedWriteAsksAgain()
 {
     QTemporaryDir dir;
     AppFixture f;
-    f.start();
-    fillLog(f, MaxLogSize - 1);
+    QVERIFY(f.startOnline());
+    QVERIFY(f.fillLog(MaxLogSize - 1));
     // A folder as the name fails; the log is kept and the question comes again; No clears.
     f.prompts.answers = {Prompts::Answer::Yes, Prompts::Answer::No};
     f.prompts.fileNames = {dir.path()};
-    f.app->acceptFrame(Frame(Reading(1.0)));
+    QVERIFY(f.send(Reading(1.0)));
     QCOMPARE(f.prompts.count("question"), 2);
     QCOMPARE(f.prompts.count("message"), 1);
     QVERIFY(f.prompts.texts("message").first().contains(dir.path()));
-    QCOMPARE(f.app->state().DataCount, 0);
+    QCOMPARE(f.app->run().state().DataCount, 0);
 }
 
 void ReceiveCycleTest::shutdown_data()
@@ -631,7 +624,7 @@ void ReceiveCycleTest::shutdown()
     const QString path = dir.filePath("report.txt");
     AppFixture f;
     QVERIFY(f.startOnline());
-    fillLog(f, readings);
+    QVERIFY(f.fillLog(readings));
     f.app->openGraphWindow();
     QPointer<GraphForm> graph = f.app->graphForm();
     f.prompts.answers = answers;

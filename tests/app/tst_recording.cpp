@@ -47,7 +47,6 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale::c());
         QStandardPaths::setTestModeEnabled(true);
     }
-    void init() { QSettings().remove(RecordingCommands::kSettingsKey); }
     void recordsThroughFullLogAndNew();
     void intervalIsChosenAndKept();
     void fullDiskStopsAndAsksForANewFile();
@@ -65,18 +64,17 @@ void RecordingTest::recordsThroughFullLogAndNew()
     QVERIFY(!commands.stopAction()->isEnabled());
     f.prompts.fileNames = {path};
     commands.recordAction()->trigger();
-    QVERIFY2(f.app->recorder().isRecording(), qPrintable(f.app->recorder().error()));
+    QVERIFY2(f.app->run().recording().isRecording(), qPrintable(f.app->run().recording().error()));
     QCOMPARE(f.prompts.asked.last().text, QStringLiteral("Record to file"));
     QVERIFY(f.bar().showsRecording());
     QVERIFY(f.bar().toolTip().contains(path));
     QVERIFY(commands.stopAction()->isEnabled());
 
     QList<QByteArray> mains;
-    const auto value = [](int k) { return 100 + k / 10.0; };
-    for (int k = 0; k < MaxLogSize - 1; ++k) {
-        f.app->acceptFrame(Frame(Reading(value(k % 5000))));
-        mains << QByteArray::number(value(k % 5000), 'f', 1);
-    }
+    const auto value = [](int k) { return 100 + (k % 5000) / 10.0; };
+    for (int k = 0; k < MaxLogSize - 1; ++k)
+        mains << QByteArray::number(value(k), 'f', 1);
+    QVERIFY(f.fillLog(MaxLogSize - 1, [&](int k) { return Reading(value(k)); }));
     // The 50000th reading fills the log; while its question is open three more arrive: the log
     // cannot take them, the recording does.
     f.prompts.answers = {Prompts::Answer::No};
@@ -84,9 +82,10 @@ void RecordingTest::recordsThroughFullLogAndNew()
     f.prompts.whileOpen = [&] {
         if (duringQuestion > 0) return;
         for (int k = 0; k < 3; ++k) {
-            const qint64 before = f.app->recorder().received();
+            const qint64 before = f.app->run().recording().received();
             f.pty->write(FrameBytes(Reading(600 + k)));
-            if (QTest::qWaitFor([&] { return f.app->recorder().received() > before; }, 10000))
+            if (QTest::qWaitFor([&] { return f.app->run().recording().received() > before; },
+                                10000))
                 ++duringQuestion;
         }
     };
@@ -96,16 +95,16 @@ void RecordingTest::recordsThroughFullLogAndNew()
     mains << "600.0"
           << "601.0"
           << "602.0";
-    QCOMPARE(f.app->state().DataCount, 0); // No cleared it
+    QCOMPARE(f.app->run().state().DataCount, 0); // No cleared it
     QVERIFY(f.send(Reading(700)));
     f.app->tableCommands()->clearLog(); // "new"
     QVERIFY(f.send(Reading(701)));
     mains << "700.0"
           << "701.0";
-    QCOMPARE(f.app->state().DataCount, 1);
+    QCOMPARE(f.app->run().state().DataCount, 1);
 
     commands.stopAction()->trigger();
-    QVERIFY(!f.app->recorder().isRecording());
+    QVERIFY(!f.app->run().recording().isRecording());
     QVERIFY(!f.bar().showsRecording());
     const QByteArray bytes = ReadAll(path);
     QCOMPARE(Column(bytes, 3), mains);
@@ -119,9 +118,12 @@ void RecordingTest::recordsThroughFullLogAndNew()
 void RecordingTest::intervalIsChosenAndKept()
 {
     QTemporaryDir dir;
+    Settings settings(dir.filePath(QStringLiteral("vantrel.conf")));
+    Application::Options options = AppFixture::noBridge();
+    options.settings = &settings;
     {
         AppFixture f;
-        f.start();
+        QVERIFY(f.startOnline(options));
         RecordingCommands &commands = Commands(f);
         QCOMPARE(commands.interval(), 0.0);
         const QList<QAction *> choices = commands.intervalMenu()->actions();
@@ -130,17 +132,17 @@ void RecordingTest::intervalIsChosenAndKept()
         QVERIFY(choices[0]->isChecked());
         choices[2]->trigger();
         QCOMPARE(choices[2]->text(), QStringLiteral("10 s"));
-        QCOMPARE(QSettings().value(RecordingCommands::kSettingsKey).toDouble(), 10.0);
+        QCOMPARE(settings.recordingInterval(), std::optional<double>(10.0));
 
         f.prompts.fileNames = {dir.filePath(QStringLiteral("ten.csv"))};
         commands.recordToFile();
-        QVERIFY(f.app->recorder().isRecording());
+        QVERIFY(f.app->run().recording().isRecording());
         for (int second = 0; second < 25; ++second) {
-            f.app->acceptFrame(Frame(Reading(second)));
+            QVERIFY(f.send(Reading(second)));
             f.clock.advanceSeconds(1);
             if (second == 14) f.app->tableCommands()->clearLog(); // "new" keeps the intervals
         }
-        f.app->recorder().stop();
+        f.app->run().recording().stop();
         QCOMPARE(Column(ReadAll(dir.filePath(QStringLiteral("ten.csv"))), 1),
                  (QList<QByteArray>{"1", "11", "21"}));
 
@@ -152,7 +154,7 @@ void RecordingTest::intervalIsChosenAndKept()
     }
     // The next start takes the interval up again.
     AppFixture f;
-    f.start();
+    f.start(options);
     QCOMPARE(Commands(f).interval(), 2.5);
     QVERIFY(Commands(f).intervalMenu()->actions().at(4)->isChecked());
 }
@@ -165,25 +167,23 @@ void RecordingTest::fullDiskStopsAndAsksForANewFile()
     const QString full = disk.filePath(QStringLiteral("run.csv"));
     const QString fresh = dir.filePath(QStringLiteral("fresh.csv"));
     AppFixture f;
-    f.start();
+    QVERIFY(f.startOnline());
     f.prompts.fileNames = {full, fresh};
     f.prompts.answers = {Prompts::Answer::Yes};
     Commands(f).recordToFile();
-    QVERIFY(f.app->recorder().isRecording());
+    QVERIFY(f.app->run().recording().isRecording());
     QVERIFY(disk.fill(0));
-    for (int k = 0; k < 3000 && f.prompts.count("question") == 0; ++k) {
-        f.app->acceptFrame(Frame(Reading(k / 10.0)));
-        if (k % 50 == 0) QTest::qWait(10);
-    }
+    for (int k = 0; k < 3000 && f.prompts.count("question") == 0; k += 50)
+        f.fillLog(50, [k](int i) { return Reading((k + i) / 10.0); });
     QTRY_COMPARE_WITH_TIMEOUT(f.prompts.count("question"), 1, 20000);
     QVERIFY2(f.prompts.texts("question").first().contains("No space left on device"),
              qPrintable(f.prompts.texts("question").first()));
     // Yes: a new file chosen, and the recording goes on there.
-    QTRY_COMPARE(f.app->recorder().filePath(), fresh);
-    QVERIFY(f.app->recorder().isRecording());
+    QTRY_COMPARE(f.app->run().recording().filePath(), fresh);
+    QVERIFY(f.app->run().recording().isRecording());
     QVERIFY(f.bar().toolTip().contains(fresh));
-    f.app->acceptFrame(Frame(Reading(42)));
-    f.app->recorder().stop();
+    QVERIFY(f.send(Reading(42)));
+    f.app->run().recording().stop();
     QCOMPARE(Column(ReadAll(fresh), 3), QList<QByteArray>{"42.0"});
     // The full one keeps its whole lines.
     const SpreadsheetCsv::ReadResult kept = SpreadsheetCsv::read(ReadAll(full));
@@ -195,19 +195,19 @@ void RecordingTest::spreadsheetExportOfTheLog()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.csv"));
     AppFixture f;
-    f.start();
+    QVERIFY(f.startOnline());
     RecordingCommands &commands = Commands(f);
     commands.exportAction()->trigger(); // an empty log: nothing asked
     QCOMPARE(f.prompts.count("save"), 0);
     FrameFields over = Reading(1, 2);
     over.main.overload = true;
     for (const FrameFields &fields : {Reading(25.3, 24.8), over, Reading(-0.5, 3)})
-        f.app->acceptFrame(Frame(fields));
+        QVERIFY(f.send(fields));
     f.prompts.fileNames = {path};
     commands.exportAction()->trigger();
     QCOMPARE(f.prompts.asked.last().caption, QStringLiteral("csv files (*.csv)|*.csv"));
     const QByteArray bytes = ReadAll(path);
-    QCOMPARE(bytes, SpreadsheetCsv::exportBytes(f.app->state()));
+    QCOMPARE(bytes, SpreadsheetCsv::exportBytes(f.app->run().state()));
     QCOMPARE(Column(bytes, 3), (QList<QByteArray>{"25.3", "", "-0.5"}));
 }
 
@@ -216,14 +216,13 @@ void RecordingTest::theEndOfTheRunEndsIt()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("run.csv"));
     AppFixture f;
-    f.start();
+    QVERIFY(f.startOnline());
     f.prompts.fileNames = {path};
     Commands(f).recordToFile();
-    for (int k = 0; k < 300; ++k)
-        f.app->acceptFrame(Frame(Reading(k / 10.0)));
+    QVERIFY(f.fillLog(300, [](int k) { return Reading(k / 10.0); }));
     f.prompts.answers = {Prompts::Answer::No}; // the log is not saved
     f.app->shutdown();
-    QVERIFY(!f.app->recorder().isRecording());
+    QVERIFY(!f.app->run().recording().isRecording());
     QCOMPARE(f.prompts.count("message"), 0);
     QCOMPARE(Column(ReadAll(path), 1).size(), 300);
     QCOMPARE(Column(ReadAll(path), 1).last(), QByteArray("300"));

@@ -2,6 +2,7 @@
 // given up, and a run that ended otherwise (killed, crashed, save cancelled, question closed)
 // is offered at the next start, also when its journal is damaged, another instance is running,
 // or several were left. A hostile or failing disk never costs a reading silently.
+#include "app/tablecommands.h"
 #include "appfixture.h"
 #include "core/journal.h"
 #include "core/readingrules.h"
@@ -34,7 +35,7 @@ QByteArray ReadAll(const QString &path)
 
 int JournalReadings(const QString &path)
 {
-    return int(Journal::RecordsFrom(ReadAll(path)).size());
+    return int(JournalFiles::RecordsFrom(ReadAll(path)).size());
 }
 
 QString LeftOverQuestion(int n)
@@ -43,11 +44,10 @@ QString LeftOverQuestion(int n)
         .arg(n);
 }
 
-// Logs readings 1..count straight through the receive cycle.
-void Log(AppFixture &f, int count)
+// Logs readings 1..count as the meter sends them.
+bool Log(AppFixture &f, int count)
 {
-    for (int i = 0; i < count; ++i)
-        f.app->acceptFrame(Frame(Reading(20.0 + i / 10.0)));
+    return f.fillLog(count, [](int i) { return Reading(20.0 + i / 10.0); });
 }
 
 // A journal an earlier run left: readings first..last.
@@ -58,7 +58,7 @@ bool LeaveJournal(const QString &path, int first, int last)
         DataRecord r;
         r.No = n;
         r.DataText = QStringLiteral("%1/0").arg(n);
-        bytes += Journal::LineFor(r);
+        bytes += JournalFiles::LineFor(r);
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -102,26 +102,25 @@ void RecoveryTest::journalFollowsTheLog()
 {
     AppFixture f;
     f.start();
-    QVERIFY(f.app->journal());
-    const QString path = f.app->journal()->filePath();
+    QVERIFY(f.app->run().journal());
+    const QString path = f.app->run().journal()->filePath();
     QVERIFY(path.startsWith(f.dataDir.path()));
-    Log(f, 3);
+    QVERIFY(Log(f, 3));
     QTRY_COMPARE(JournalReadings(path), 3);
-    const QList<DataRecord> lines = Journal::RecordsFrom(ReadAll(path));
+    const QList<DataRecord> lines = JournalFiles::RecordsFrom(ReadAll(path));
     for (int n = 1; n <= 3; ++n) {
-        const DataRecord &r = f.app->state().record(n);
+        const DataRecord &r = f.app->run().state().record(n);
         QCOMPARE(lines.at(n - 1).No, n);
         QCOMPARE(lines.at(n - 1).DataText, r.DataText);
         QCOMPARE(lines.at(n - 1).UnitText, r.UnitText);
         QCOMPARE(lines.at(n - 1).TimeText, r.TimeText);
     }
     // The tool bar's "new" starts both afresh.
-    f.app->state().clearLog();
-    f.app->startJournalAfresh();
+    f.app->tableCommands()->clearLog();
     QCOMPARE(JournalReadings(path), 0);
-    Log(f, 1);
+    QVERIFY(Log(f, 1));
     QTRY_COMPARE(JournalReadings(path), 1);
-    QCOMPARE(Journal::RecordsFrom(ReadAll(path)).at(0).No, 1);
+    QCOMPARE(JournalFiles::RecordsFrom(ReadAll(path)).at(0).No, 1);
 }
 
 void RecoveryTest::savedLogLeavesNoJournal()
@@ -129,8 +128,8 @@ void RecoveryTest::savedLogLeavesNoJournal()
     QTemporaryDir out;
     AppFixture f;
     f.start();
-    const QString path = f.app->journal()->filePath();
-    Log(f, 4);
+    const QString path = f.app->run().journal()->filePath();
+    QVERIFY(Log(f, 4));
     f.prompts.answers = {Prompts::Answer::Yes};
     f.prompts.fileNames = {out.filePath(QStringLiteral("log.txt"))};
     f.app->shutdown();
@@ -145,15 +144,15 @@ void RecoveryTest::savedLogLeavesNoJournal()
     g.prompts.fileNames = {out.path(), QString()}; // a folder, then cancel
     g.app->shutdown();
     QCOMPARE(g.prompts.count(QStringLiteral("message")), 1);
-    QTRY_COMPARE(JournalReadings(g.app->journal()->filePath()), 2);
+    QTRY_COMPARE(JournalReadings(g.app->run().journal()->filePath()), 2);
 }
 
 void RecoveryTest::noAtShutdownDiscards()
 {
     AppFixture f;
     f.start();
-    Log(f, 2);
-    const QString path = f.app->journal()->filePath();
+    QVERIFY(Log(f, 2));
+    const QString path = f.app->run().journal()->filePath();
     f.prompts.answers = {Prompts::Answer::No};
     f.app->shutdown();
     QVERIFY(!QFile::exists(path));
@@ -168,7 +167,7 @@ void RecoveryTest::cancelledSaveIsOfferedNextStart()
     QTemporaryDir out;
     AppFixture f;
     f.start();
-    Log(f, 3);
+    QVERIFY(Log(f, 3));
     f.prompts.answers = {Prompts::Answer::Yes};
     f.prompts.fileNames = {QString()}; // cancel: the program still ends
     f.app->shutdown();
@@ -183,9 +182,9 @@ void RecoveryTest::cancelledSaveIsOfferedNextStart()
     f.prompts.whileOpen = nullptr;
     QCOMPARE(f.prompts.texts(QStringLiteral("question")),
              QStringList({LeftOverQuestion(3), LeftOverQuestion(3)}));
-    QCOMPARE(f.app->state().DataCount, 0);
+    QCOMPARE(f.app->run().state().DataCount, 0);
     QVERIFY(f.app->mainForm()->isVisible());
-    QCOMPARE(JournalReadings(f.app->journal()->filePath()), 0);
+    QCOMPARE(JournalReadings(f.app->run().journal()->filePath()), 0);
     f.app.reset();
     f.prompts.asked.clear();
     f.start();
@@ -196,10 +195,10 @@ void RecoveryTest::recoveredReportMatchesTheLog()
 {
     QTemporaryDir out;
     AppFixture f;
-    f.start();
-    Log(f, 5);
-    f.app->acceptFrame(Frame(Reading(-3.2, -4.2, 0, 0))); // no type, no unit
-    const QByteArray expected = TextReportBytes(f.app->state(), kReportTitle, f.clock.now());
+    QVERIFY(f.startOnline());
+    QVERIFY(Log(f, 5));
+    QVERIFY(f.send(Reading(-3.2, -4.2, 0, 0))); // no type, no unit
+    const QByteArray expected = TextReportBytes(f.app->run().state(), kReportTitle, f.clock.now());
     f.app.reset(); // the run ends without the shutdown, as in a crash
 
     const QString report = out.filePath(QStringLiteral("recovered.txt"));
@@ -208,7 +207,7 @@ void RecoveryTest::recoveredReportMatchesTheLog()
     f.start();
     QCOMPARE(f.prompts.texts(QStringLiteral("question")), QStringList{LeftOverQuestion(6)});
     QCOMPARE(ReadAll(report), expected);
-    QCOMPARE(JournalReadings(f.app->journal()->filePath()), 0);
+    QCOMPARE(JournalReadings(f.app->run().journal()->filePath()), 0);
 }
 
 void RecoveryTest::damagedJournalNeverStopsStartUp()
@@ -217,11 +216,11 @@ void RecoveryTest::damagedJournalNeverStopsStartUp()
     DataRecord r;
     r.No = 1;
     r.DataText = QStringLiteral("1.0/2.0");
-    QByteArray bytes = Journal::LineFor(r);
+    QByteArray bytes = JournalFiles::LineFor(r);
     r.No = 2;
-    bytes += QByteArray::fromHex("00ff13a10d") + "\n" + Journal::LineFor(r);
+    bytes += QByteArray::fromHex("00ff13a10d") + "\n" + JournalFiles::LineFor(r);
     r.No = 3;
-    bytes += Journal::LineFor(r).left(9); // cut by the crash
+    bytes += JournalFiles::LineFor(r).left(9); // cut by the crash
     QFile file(f.dataDir.filePath(QStringLiteral("journal.txt")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
@@ -231,14 +230,14 @@ void RecoveryTest::damagedJournalNeverStopsStartUp()
     f.start();
     QCOMPARE(f.prompts.texts(QStringLiteral("question")), QStringList{LeftOverQuestion(2)});
     QVERIFY(f.app->mainForm()->isVisible());
-    QVERIFY(ReadAll(f.app->journal()->filePath()).isEmpty());
+    QVERIFY(ReadAll(f.app->run().journal()->filePath()).isEmpty());
 }
 
 void RecoveryTest::twoInstancesKeepTheirOwn()
 {
     AppFixture first;
     first.start();
-    Log(first, 2);
+    QVERIFY(Log(first, 2));
 
     // A second instance on the same folder neither asks about nor touches the first's readings.
     AppFixture second;
@@ -246,12 +245,12 @@ void RecoveryTest::twoInstancesKeepTheirOwn()
     o.journalFolder = first.dataDir.path();
     second.start(o);
     QCOMPARE(second.prompts.count(QStringLiteral("question")), 0);
-    QVERIFY(second.app->journal()->filePath() != first.app->journal()->filePath());
+    QVERIFY(second.app->run().journal()->filePath() != first.app->run().journal()->filePath());
     Log(second, 1);
-    QTRY_COMPARE(JournalReadings(first.app->journal()->filePath()), 2);
-    QTRY_COMPARE(JournalReadings(second.app->journal()->filePath()), 1);
-    Log(first, 1);
-    QTRY_COMPARE(JournalReadings(first.app->journal()->filePath()), 3);
+    QTRY_COMPARE(JournalReadings(first.app->run().journal()->filePath()), 2);
+    QTRY_COMPARE(JournalReadings(second.app->run().journal()->filePath()), 1);
+    QVERIFY(Log(first, 1));
+    QTRY_COMPARE(JournalReadings(first.app->run().journal()->filePath()), 3);
 }
 
 void RecoveryTest::killedProgramIsRecovered()
@@ -287,7 +286,7 @@ void RecoveryTest::killedProgramIsRecovered()
     QCOMPARE(vantrel.exitStatus(), QProcess::CrashExit);
     sim.stop();
 
-    const QList<DataRecord> journalled = Journal::RecordsFrom(ReadAll(journal));
+    const QList<DataRecord> journalled = JournalFiles::RecordsFrom(ReadAll(journal));
     QVERIFY(journalled.size() >= kAtLeast);
     // The folder carries the program's name.
     QCOMPARE(journal, home.filePath(QStringLiteral("data/vantrel/journal.txt")));
@@ -351,9 +350,9 @@ void RecoveryTest::closedQuestionKeepsTheJournal()
         QCOMPARE(f.prompts.texts(QStringLiteral("question")), QStringList{question});
         QCOMPARE(f.prompts.count(QStringLiteral("save")), 0);
         QCOMPARE(ReadAll(left), bytes);
-        QVERIFY(f.app->journal()->filePath() != left);
-        Log(f, 2);         // this run journals beside it
-        f.app->shutdown(); // and its own question is closed too
+        QVERIFY(f.app->run().journal()->filePath() != left);
+        QVERIFY(Log(f, 2)); // this run journals beside it
+        f.app->shutdown();  // and its own question is closed too
         QCOMPARE(f.prompts.count(QStringLiteral("question")), 2);
         f.app.reset();
     }
@@ -366,7 +365,7 @@ void RecoveryTest::closedQuestionKeepsTheJournal()
                                         "saved (4, 2 and 2). Save them now?")});
     QVERIFY(!QFile::exists(left));
     QStringList files = QDir(f.dataDir.path()).entryList({QStringLiteral("journal*.txt")});
-    QCOMPARE(files, QStringList{QFileInfo(f.app->journal()->filePath()).fileName()});
+    QCOMPARE(files, QStringList{QFileInfo(f.app->run().journal()->filePath()).fileName()});
     f.app.reset();
     f.prompts.asked.clear();
     f.start();
@@ -415,14 +414,14 @@ void RecoveryTest::severalJournalsOfferedAtOnce()
     QCOMPARE(f.prompts.texts(QStringLiteral("question")),
              QStringList{QStringLiteral("The last 2 runs ended with 8 readings that were not saved "
                                         "(3 and 5). Save them now?")});
-    QCOMPARE(Numbers(f.app->journal()->leftOver()), QList<int>{});
+    QCOMPARE(Numbers(f.app->run().journal()->leftOver()), QList<int>{});
     const QList<QByteArray> lines = ReadAll(report).split('\n');
     QCOMPARE(lines.size(), 8 + 3);
     QVERIFY(lines.at(2).startsWith("1\t\t1/0\t"));
     QVERIFY(lines.at(5).startsWith("1\t\t1/0\t"));
     QVERIFY(lines.at(9).startsWith("5\t\t5/0\t"));
     QCOMPARE(QDir(f.dataDir.path()).entryList({QStringLiteral("journal*.txt")}),
-             QStringList{QFileInfo(f.app->journal()->filePath()).fileName()});
+             QStringList{QFileInfo(f.app->run().journal()->filePath()).fileName()});
     f.app.reset();
     f.prompts.asked.clear();
     f.start();
@@ -484,7 +483,7 @@ void RecoveryTest::olderFolderOfferedOnce()
     QCOMPARE(f.prompts.texts(QStringLiteral("question")), QStringList{LeftOverQuestion(6)});
     QCOMPARE(ReadAll(out.filePath(QStringLiteral("old.txt"))).count('\n'), 8);
     QVERIFY(!QFileInfo::exists(older)); // its folder goes with it
-    QVERIFY(f.app->journal()->filePath().startsWith(o.journalFolder + QLatin1Char('/')));
+    QVERIFY(f.app->run().journal()->filePath().startsWith(o.journalFolder + QLatin1Char('/')));
     f.app.reset();
     f.prompts.asked.clear();
     f.start(o);
@@ -576,24 +575,24 @@ void RecoveryTest::hostileOrFailingDisk()
     o.journalFolder = folder;
     o.journalRetryMs = 200;
     f.start(o);
-    QStringList toldTexts{f.app->journal()->problem()};
-    connect(f.app->journal(), &Journal::problemChanged,
+    QStringList toldTexts{f.app->run().journal()->problem()};
+    connect(f.app->run().journal(), &Journal::problemChanged,
             [&toldTexts](const QString &text) { toldTexts << text; });
-    Log(f, 5);
+    QVERIFY(Log(f, 5));
     switch (hostile) {
     case Hostile::FolderDeleted:
-        QTRY_COMPARE(JournalReadings(f.app->journal()->filePath()), 5);
+        QTRY_COMPARE(JournalReadings(f.app->run().journal()->filePath()), 5);
         QVERIFY(QDir(folder).removeRecursively());
         break;
     case Hostile::DiskFull:
-        QTRY_COMPARE(JournalReadings(f.app->journal()->filePath()), 5);
+        QTRY_COMPARE(JournalReadings(f.app->run().journal()->filePath()), 5);
         QVERIFY(disk.fill(0));
         break;
     default:
         break;
     }
-    Log(f, 195);
-    QCOMPARE(f.app->state().DataCount, 200);
+    QVERIFY(Log(f, 195));
+    QCOMPARE(f.app->run().state().DataCount, 200);
     const auto wasTold = [&] {
         for (const QString &text : toldTexts)
             if (text.contains(told)) return true;
@@ -609,14 +608,14 @@ void RecoveryTest::hostileOrFailingDisk()
     if (hostile == Hostile::ReadOnlyFolder) QVERIFY(disk.setReadOnly(false));
     if (hostile == Hostile::DiskFull) QVERIFY(disk.unfill());
     const auto complete = [&] {
-        return Numbers(Journal::RecordsFrom(ReadAll(f.app->journal()->filePath()))) ==
+        return Numbers(JournalFiles::RecordsFrom(ReadAll(f.app->run().journal()->filePath()))) ==
                Range(1, 200);
     };
     QTRY_VERIFY_WITH_TIMEOUT(complete(), 20000);
     if (hostile == Hostile::ReadOnlyFolder || hostile == Hostile::DiskFull ||
         hostile == Hostile::FolderDeleted) {
         QTRY_VERIFY(!f.bar().showsJournalMark());
-        QVERIFY(f.app->journal()->problem().isEmpty());
+        QVERIFY(f.app->run().journal()->problem().isEmpty());
     }
 
     // Whatever held the name is as it was.

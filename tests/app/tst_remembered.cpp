@@ -72,7 +72,7 @@ void RememberedTest::keptFromRunToRun()
     QCOMPARE(main->pos(), QPoint(2100, 150));
     QVERIFY(main->pos() != mainDefault);
     QCOMPARE(second.f.panel().trend().fullScaleText(), QStringLiteral("40"));
-    QCOMPARE(second.f.app->state().YRange, 40);
+    QCOMPARE(second.f.app->run().state().YRange, 40);
     second.f.app->openGraphWindow();
     QCOMPARE(second.f.app->graphForm()->pos(), QPoint(40, 60));
     QCOMPARE(second.f.app->graphForm()->trend().fullScaleText(), QStringLiteral("40"));

@@ -4,6 +4,7 @@
 // connected meter and an unsaved log are asked about first; PNG, SVG and PDF of the graph.
 #include "app/commandmenu.h"
 #include "app/runfilecommands.h"
+#include "app/tablecommands.h"
 #include "appfixture.h"
 #include "core/csvexport.h"
 #include "core/spreadsheetcsv.h"
@@ -24,15 +25,15 @@ namespace {
 const QString kCelsius = QString(QChar(0x2103));
 
 // Readings of every kind, some pages' worth, received as the meter would send them.
-void Receive(AppFixture &f, int count)
+bool Receive(AppFixture &f, int count)
 {
-    for (int i = 0; i < count; ++i) {
+    return f.fillLog(count, [](int i) {
         FrameFields fields = Reading((i % 90) - 30.5 + i / 10.0, i / 7.0, i % 8, i % 4);
         // Overloads kept no number in the files: none on the newest page, which the charts show.
         fields.main.overload = i % 37 == 5 && i < 300;
         fields.singleInput = i % 11 == 3;
-        f.app->acceptFrame(Frame(fields));
-    }
+        return fields;
+    });
 }
 
 RunFileCommands &Commands(AppFixture &f)
@@ -61,9 +62,9 @@ QString SavedRunFile(const QTemporaryDir &dir, int readings)
 {
     AppFixture other;
     other.start();
-    Receive(other, readings);
+    if (!Receive(other, readings)) return {};
     return Write(dir, QStringLiteral("run.txt"),
-                 TextReportBytes(other.app->state(), kReportTitle, other.clock.now()));
+                 TextReportBytes(other.app->run().state(), kReportTitle, other.clock.now()));
 }
 
 QImage Shot(QWidget *widget)
@@ -105,8 +106,8 @@ void RunFilesTest::opensAsReceived()
     AppFixture live;
     live.start();
     live.app->openGraphWindow();
-    Receive(live, 345);
-    const SharedState &was = live.app->state();
+    QVERIFY(Receive(live, 345));
+    const SharedState &was = live.app->run().state();
     const QString path = Write(dir, QStringLiteral("run"),
                                kind == QLatin1String("csv") ? CsvBytes(was)
                                : kind == QLatin1String("spreadsheet")
@@ -122,7 +123,7 @@ void RunFilesTest::opensAsReceived()
     QCOMPARE(opened.prompts.count(QStringLiteral("message")), 0);
     QCOMPARE(opened.prompts.count(QStringLiteral("question")), 0); // the log was empty
 
-    const SharedState &is = opened.app->state();
+    const SharedState &is = opened.app->run().state();
     QCOMPARE(is.DataCount, was.DataCount);
     QCOMPARE(is.PageStart, was.PageStart);
     QCOMPARE(is.PagePoints, was.PagePoints);
@@ -148,7 +149,7 @@ void RunFilesTest::opensAsReceived()
             QCOMPARE(opened.cell(row, col), live.cell(row, col));
         QCOMPARE(opened.cell(row, 2), dataText(346 - row));
     }
-    QCOMPARE(opened.cell(1, 3), live.app->state().record(345).UnitText);
+    QCOMPARE(opened.cell(1, 3), live.app->run().state().record(345).UnitText);
     // Both charts and their page numbers as live.
     for (int k = 0; k < 3; ++k)
         QCOMPARE(opened.panelText(qPrintable(QStringLiteral("Label7_%1").arg(k))),
@@ -160,15 +161,16 @@ void RunFilesTest::opensAsReceived()
     // Not connected; printing and saving work on it as on a received log.
     QCOMPARE(opened.app->link().isOpen(), false);
     opened.prompts.fileNames << dir.filePath(QStringLiteral("again.txt"));
-    QCOMPARE(opened.app->WriteTextReport(kLoggerReportTitle), SaveResult::Written);
+    opened.app->tableCommands()->saveLog();
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("again.txt"))));
     if (!spreadsheet)
         QCOMPARE(Read(dir.filePath(QStringLiteral("again.txt"))),
                  TextReportBytes(was, kLoggerReportTitle, live.clock.now()));
     // The journal holds the opened run, so readings that follow are safe with it.
-    opened.app->journal()->sync();
-    QFile journal(opened.app->journal()->filePath());
+    opened.app->run().journal()->sync();
+    QFile journal(opened.app->run().journal()->filePath());
     QVERIFY(journal.open(QIODevice::ReadOnly));
-    QCOMPARE(Journal::RecordsFrom(journal.readAll()).size(), 345);
+    QCOMPARE(JournalFiles::RecordsFrom(journal.readAll()).size(), 345);
 }
 
 void RunFilesTest::refusedFileLeavesTheLog()
@@ -176,7 +178,7 @@ void RunFilesTest::refusedFileLeavesTheLog()
     QTemporaryDir dir;
     AppFixture f;
     f.start();
-    Receive(f, 12);
+    QVERIFY(Receive(f, 12));
     const QString path =
         Write(dir, QStringLiteral("notes.txt"), QByteArray("Shopping list\r\nmilk\r\n"));
     f.prompts.fileNames << path;
@@ -188,7 +190,7 @@ void RunFilesTest::refusedFileLeavesTheLog()
     QVERIFY2(messages.first().contains(path) &&
                  messages.first().contains(QLatin1String("neither a text report nor a CSV file")),
              qPrintable(messages.first()));
-    QCOMPARE(f.app->state().DataCount, 12);
+    QCOMPARE(f.app->run().state().DataCount, 12);
     QCOMPARE(f.table().countLabel()->text(), QStringLiteral("12"));
     QCOMPARE(f.table().model()->gridRowCount(), 12 + 2);
     QCOMPARE(f.cell(1, 0), QStringLiteral("12"));
@@ -208,13 +210,13 @@ void RunFilesTest::longFileOpensItsLastReadings()
     f.start();
     f.prompts.fileNames << path;
     Commands(f).openRun();
-    QCOMPARE(f.app->state().DataCount, MaxLogSize);
+    QCOMPARE(f.app->run().state().DataCount, MaxLogSize);
     QCOMPARE(f.table().countLabel()->text(), QStringLiteral("50000"));
     QCOMPARE(f.cell(1, 0), QStringLiteral("50000"));
     QCOMPARE(f.cell(1, 2), QString::number(kReadings % 400) + QStringLiteral(".0/.5"));
-    QCOMPARE(f.app->state().record(1).DataText,
+    QCOMPARE(f.app->run().state().record(1).DataText,
              QString::number(1235 % 400) + QStringLiteral(".0/.5"));
-    QCOMPARE(f.app->state().PageStart, 49901);
+    QCOMPARE(f.app->run().state().PageStart, 49901);
     QCOMPARE(f.prompts.texts(QStringLiteral("message")),
              QStringList{QStringLiteral("\"%1\" holds %2 readings, more than the log's 50000: the "
                                         "last 50000 were opened.")
@@ -243,15 +245,15 @@ void RunFilesTest::unsavedLogIsOfferedFirst()
 
     AppFixture f;
     f.start();
-    Receive(f, 7);
-    const QByteArray unsaved = TextReportBytes(f.app->state(), kReportTitle, f.clock.now());
+    QVERIFY(Receive(f, 7));
+    const QByteArray unsaved = TextReportBytes(f.app->run().state(), kReportTitle, f.clock.now());
     f.prompts.fileNames << run;
     f.prompts.answers << answer;
     if (saveAs) f.prompts.fileNames << dir.filePath(QStringLiteral("unsaved.txt"));
     Commands(f).openRun();
     QCOMPARE(f.prompts.texts(QStringLiteral("question")),
              QStringList{QStringLiteral("Do you want to save data?")});
-    QCOMPARE(f.app->state().DataCount, opened ? 3 : 7);
+    QCOMPARE(f.app->run().state().DataCount, opened ? 3 : 7);
     QCOMPARE(f.table().countLabel()->text(), opened ? QStringLiteral("3") : QStringLiteral("7"));
     if (saveAs) QCOMPARE(Read(dir.filePath(QStringLiteral("unsaved.txt"))), unsaved);
 }
@@ -269,7 +271,7 @@ void RunFilesTest::connectedMeterIsAskedAbout()
     Commands(f).openRun();
     QCOMPARE(f.prompts.texts(QStringLiteral("question")), QStringList{UserText::kDisconnectToOpen});
     QVERIFY(f.app->link().isOpen());
-    QCOMPARE(f.app->state().DataCount, 0);
+    QCOMPARE(f.app->run().state().DataCount, 0);
     // Yes: disconnected, and the run is shown with nothing of the line mixed in.
     QVERIFY(f.send(Reading(21.5)));
     f.prompts.asked.clear();
@@ -282,7 +284,7 @@ void RunFilesTest::connectedMeterIsAskedAbout()
     QVERIFY(!f.app->link().isOpen());
     f.pty->write(FrameBytes(Reading(99.9)));
     QTest::qWait(100);
-    QCOMPARE(f.app->state().DataCount, 4);
+    QCOMPARE(f.app->run().state().DataCount, 4);
     QCOMPARE(f.cell(1, 0), QStringLiteral("4"));
 }
 
@@ -291,8 +293,7 @@ void RunFilesTest::graphAsPictures()
     QTemporaryDir dir;
     AppFixture f;
     f.start();
-    f.app->acceptFrame(Frame(Reading(200)));
-    f.app->acceptFrame(Frame(Reading(-100)));
+    QVERIFY(f.fillLog(2, [](int i) { return Reading(i == 0 ? 200 : -100); }));
     // The graph window is opened for the picture when it is not.
     QVERIFY(!f.app->graphForm());
     const QString png = dir.filePath(QStringLiteral("graph.png"));
@@ -301,7 +302,7 @@ void RunFilesTest::graphAsPictures()
     f.prompts.fileNames << png << svg << pdf;
     RunFileCommands &commands = Commands(f);
     commands.saveGraph(RunFileCommands::Picture::Png);
-    QVERIFY(f.app->graphShown());
+    QVERIFY(f.app->graphForm() && f.app->graphForm()->isVisible());
     commands.saveGraph(RunFileCommands::Picture::Svg);
     commands.saveGraph(RunFileCommands::Picture::Pdf);
     QCOMPARE(f.prompts.count(QStringLiteral("message")), 0);

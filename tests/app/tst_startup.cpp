@@ -79,7 +79,7 @@ void StartupTest::bridgeFoundGoesOnline()
     QVERIFY(!f.bar().connectEnabled());
     QCOMPARE(f.bar().buttonFace(), 1);
     QVERIFY(!f.bar().animationTimer()->isActive());
-    QCOMPARE(f.app->state().varmax, 50000.0);
+    QCOMPARE(f.app->run().state().varmax, 50000.0);
 
     QTRY_VERIFY(!f.bar().label("Label1_1")->isHidden()); // "ONLINE" after the first quiet tick
     QVERIFY(f.bar().label("Label1_0")->isHidden());
@@ -179,7 +179,7 @@ void StartupTest::deviceGoneWhileOnline()
     QTRY_VERIFY(f.panelShown("Label5"));
     QVERIFY(!f.bar().label("Label1_0")->isHidden());
     QVERIFY(f.bar().connectEnabled());
-    QCOMPARE(f.app->state().DataCount, 1); // nothing else lost
+    QCOMPARE(f.app->run().state().DataCount, 1); // nothing else lost
     QCOMPARE(f.table().countLabel()->text(), QStringLiteral("1"));
 }
 
@@ -198,7 +198,7 @@ void StartupTest::eepromReachesTheMeter()
     QTest::keyClick(f.bar().portBox(), Qt::Key_Down);
     QVERIFY(!f.app->link().isOpen());
     QTest::mouseClick(eeprom, Qt::LeftButton);
-    QCOMPARE(f.app->state().DataCount, 0);
+    QCOMPARE(f.app->run().state().DataCount, 0);
     QVERIFY(f.prompts.asked.isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "appfixture.h"
 
 #include "app/tablecommands.h"
+#include "core/runlog.h"
 #include "core/sharedstate.h"
 #include "print/recordingcanvas.h"
 #include "ui/graph/graphform.h"
@@ -47,7 +48,8 @@ private:
 
 struct Fixture
 {
-    SharedState state;
+    RunLog run{RunLog::Options{}};
+    SharedState &state = run.state();
     ScriptedPrompts prompts;
     FixedClock clock{kNow};
     RecordingCanvas canvas;
@@ -60,12 +62,11 @@ struct Fixture
 
     Fixture()
     {
-        ResetToStartupDefaults(state);
         TableCommands::Hooks hooks;
         hooks.resetTable = [this] { ++resets; };
         hooks.redrawStripChart = [this] { ++redraws; };
         hooks.graphCaptions = [this] { return graph; };
-        commands = std::make_unique<TableCommands>(state, prompts, clock, hooks);
+        commands = std::make_unique<TableCommands>(run, prompts, clock, hooks);
         commands->setCanvasFactory([this](const QString &title) -> std::unique_ptr<PrintCanvas> {
             jobs << title;
             return std::make_unique<ForwardingCanvas>(canvas);
@@ -392,8 +393,7 @@ void TableCommandsTest::graphReportTakesTheWindowsCaptions()
 {
     AppFixture app;
     app.start();
-    for (int i = 0; i < 3; ++i)
-        app.app->acceptFrame(Frame(Reading(1.5 * i)));
+    QVERIFY(app.fillLog(3, [](int i) { return Reading(1.5 * i); }));
     app.app->openGraphWindow();
     GraphForm *graph = app.app->graphForm();
     QVERIFY(graph);

@@ -1,11 +1,14 @@
 // The journal of readings: lines that survive any text, damaged files that still give their
-// whole readings, start afresh and removal, one journal per running instance, bounded syncs, a
-// private folder, leftovers read in bounded memory, and a slow or hanging disk that holds up
-// nothing but the writer.
+// whole readings, frames numbered and shown as the log took them, start afresh, a full log's
+// refused frames and removal, one journal per running instance, bounded syncs, a private folder,
+// leftovers read in bounded memory, and a slow or hanging disk that holds up nothing but the
+// writer.
 #include "core/journal.h"
+#include "core/receivecycle.h"
 #include "core/textreport.h"
 #include "recordnumbers.h"
 #include "smalldisk.h"
+#include "testdata.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,6 +41,66 @@ bool SameTexts(const DataRecord &a, const DataRecord &b)
     return a.No == b.No && a.Value == b.Value && a.FuncText == b.FuncText &&
            a.DataText == b.DataText && a.UnitText == b.UnitText && a.TimeText == b.TimeText;
 }
+
+const QDateTime kArrival(QDate(2026, 3, 7), QTime(14, 5, 9));
+constexpr int kSyncMs = 1000; // as the program syncs
+
+// The frame the meter sends for reading n of a test: its main reading shows n.
+ArrivedFrame FrameNumbered(quint64 seq, int n, int unitCode = 1)
+{
+    ArrivedFrame f;
+    f.frame = Frame(Reading(n, 24.8, 1, unitCode));
+    f.seq = seq;
+    f.wall = kArrival.addMSecs(n);
+    return f;
+}
+
+// The record the log makes of that frame, numbered `no`.
+DataRecord Logged(int no, int n, const QString &shownUnit = QStringLiteral("℃"))
+{
+    DataRecord r;
+    FillRecord(r, DecodeFrame(FrameNumbered(0, n).frame), shownUnit, kArrival.addMSecs(n),
+               QLocale());
+    r.No = no;
+    return r;
+}
+
+// A journal as the run's owner keeps one: its disk writer, fed each frame as the link's reader
+// feeds it, and the writer's news applied on this thread.
+struct Rig
+{
+    explicit Rig(const QString &folder, std::function<void()> beforeSync = {},
+                 int retryIntervalMs = 3000)
+        : writer({folder, kSyncMs, retryIntervalMs, std::move(beforeSync)}),
+          journal(folder, writer, {}, retryIntervalMs)
+    {
+        writer.status().setOnItems([this] {
+            QMetaObject::invokeMethod(
+                &journal, [this] { news(); }, Qt::QueuedConnection);
+        });
+    }
+    ~Rig() { writer.status().setOnItems({}); }
+
+    bool open() { return journal.open(); }
+    // Reading n arrives: its frame goes to the writer as the reader hands it on. Its place in
+    // the line's order.
+    quint64 append(int n, int unitCode = 1)
+    {
+        const ArrivedFrame frame = FrameNumbered(++seq, n, unitCode);
+        while (!writer.offer(frame))
+            QTest::qWait(5);
+        return seq;
+    }
+    void news()
+    {
+        for (const DiskWriter::Status &status : writer.status().take())
+            journal.apply(status);
+    }
+
+    DiskWriter writer;
+    Journal journal;
+    quint64 seq = 0;
+};
 
 QByteArray FileBytes(const QString &path)
 {
@@ -78,7 +141,9 @@ private Q_SLOTS:
     void lineRoundTrip();
     void damagedBytesGiveWholeLines_data();
     void damagedBytesGiveWholeLines();
+    void damagedFrameLinesGiveNothing();
     void readingsOutliveTheInstance();
+    void framesFollowTheLogsBeginnings();
     void startAfreshAndRemove();
     void twoInstancesNeverShareAFile();
     void syncsAtMostOnceASecond();
@@ -127,10 +192,10 @@ void JournalTest::lineRoundTrip()
     r.UnitText = unit;
     r.Value = value;
 
-    const QByteArray line = Journal::LineFor(r);
+    const QByteArray line = JournalFiles::LineFor(r);
     QCOMPARE(line.count('\n'), 1);
     QVERIFY(line.endsWith('\n'));
-    const auto back = Journal::RecordFromLine(QByteArrayView(line).chopped(1));
+    const auto back = JournalFiles::RecordFromLine(QByteArrayView(line).chopped(1));
     QVERIFY(back);
     QVERIFY(SameTexts(*back, r));
 }
@@ -140,9 +205,9 @@ void JournalTest::damagedBytesGiveWholeLines_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QList<int>>("numbers");
 
-    const QByteArray one = Journal::LineFor(Record(1));
-    const QByteArray two = Journal::LineFor(Record(2));
-    const QByteArray three = Journal::LineFor(Record(3));
+    const QByteArray one = JournalFiles::LineFor(Record(1));
+    const QByteArray two = JournalFiles::LineFor(Record(2));
+    const QByteArray three = JournalFiles::LineFor(Record(3));
 
     QTest::newRow("empty") << QByteArray() << QList<int>{};
     QTest::newRow("whole") << one + two + three << QList<int>{1, 2, 3};
@@ -175,7 +240,7 @@ void JournalTest::damagedBytesGiveWholeLines()
     QFETCH(QByteArray, bytes);
     QFETCH(QList<int>, numbers);
 
-    const QList<DataRecord> records = Journal::RecordsFrom(bytes);
+    const QList<DataRecord> records = JournalFiles::RecordsFrom(bytes);
     QList<int> got;
     for (const DataRecord &r : records)
         got.append(r.No);
@@ -189,36 +254,108 @@ void JournalTest::damagedBytesGiveWholeLines()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     f.close();
-    Journal journal(dir.path());
-    QVERIFY(journal.open());
-    QCOMPARE(journal.leftOver().size(), numbers.size());
+    Rig rig(dir.path());
+    QVERIFY(rig.open());
+    QCOMPARE(rig.journal.leftOver().size(), numbers.size());
+}
+
+void JournalTest::damagedFrameLinesGiveNothing()
+{
+    const QByteArray good = JournalFiles::FrameLineFor(FrameNumbered(1, 7));
+    QByteArray badHex = good;
+    badHex[good.size() - 3] = 'g';
+    QByteArray shortHex = good;
+    shortHex.remove(good.size() - 3, 2);
+    const QByteArray bytes = JournalFiles::LineFor(Record(1)) + good + badHex + shortHex +
+                             good.left(20) + "\n" + "F1\tx\t1\t0\t" + good.right(37) +
+                             JournalFiles::UnitLineFor(QStringLiteral("K")) +
+                             JournalFiles::FrameLineFor(FrameNumbered(2, 8, 0));
+    const QList<DataRecord> records = JournalFiles::RecordsFrom(bytes);
+    QCOMPARE(Numbers(records), (QList<int>{1, 2, 3}));
+    QCOMPARE(records.at(1).DataText, Logged(2, 7).DataText);
+    QCOMPARE(records.at(1).UnitText, QStringLiteral("℃")); // the frame's own
+    QCOMPARE(records.at(2).UnitText, QStringLiteral("K")); // none of its own: the kept one
 }
 
 void JournalTest::readingsOutliveTheInstance()
 {
     QTemporaryDir dir;
     {
-        Journal journal(dir.path());
-        QVERIFY(journal.open());
-        QVERIFY(journal.leftOver().isEmpty());
+        Rig rig(dir.path());
+        QVERIFY(rig.open());
+        QVERIFY(rig.journal.leftOver().isEmpty());
         for (int n = 1; n <= 3; ++n)
-            QVERIFY(journal.append(Record(n)));
+            rig.append(n);
         // Written at once, off this thread: another reader sees them while the journal is open.
-        QTRY_COMPARE(Journal::RecordsFrom(FileBytes(journal.filePath())).size(), 3);
+        QTRY_COMPARE(JournalFiles::RecordsFrom(FileBytes(rig.journal.filePath())).size(), 3);
     }
-    Journal next(dir.path());
+    Rig next(dir.path());
     QVERIFY(next.open());
-    QCOMPARE(next.leftOver().size(), 3);
-    for (int n = 1; n <= 3; ++n)
-        QVERIFY(SameTexts(next.leftOver().at(n - 1), Record(n)));
-
-    // A report of what was left matches the report of the same readings in a log.
+    QCOMPARE(next.journal.leftOver().size(), 3);
     SharedState state;
-    for (int n = 1; n <= 3; ++n)
-        *state.appendRecord() = Record(n);
-    const QDateTime now(QDate(2026, 3, 7), QTime(14, 5, 9));
-    QCOMPARE(TextReportBytes(next.leftOver(), kReportTitle, now, QLocale::c()),
-             TextReportBytes(state, kReportTitle, now, QLocale::c()));
+    for (int n = 1; n <= 3; ++n) {
+        QVERIFY(SameTexts(next.journal.leftOver().at(n - 1), Logged(n, n)));
+        // What was left is what the log made of the same frames, arrival time included.
+        QVERIFY(ReceiveFrame(state, FrameNumbered(0, n).frame, kArrival.addMSecs(n)));
+        QCOMPARE(next.journal.leftOver().at(n - 1).Arrival, state.record(n).Arrival);
+    }
+    // A report of what was left matches the report of the same readings in a log.
+    QCOMPARE(TextReportBytes(next.journal.leftOver(), kReportTitle, kArrival, QLocale::c()),
+             TextReportBytes(state, kReportTitle, kArrival, QLocale::c()));
+}
+
+void JournalTest::framesFollowTheLogsBeginnings()
+{
+    QTemporaryDir dir;
+    QString path;
+    const auto inFile = [&path] { return JournalFiles::RecordsFrom(FileBytes(path)); };
+    {
+        Rig rig(dir.path());
+        QVERIFY(rig.open());
+        path = rig.journal.filePath();
+        quint64 third = 0;
+        for (int n = 1; n <= 4; ++n) {
+            const quint64 seq = rig.append(n);
+            if (n == 3) third = seq;
+        }
+        // "new" while the third and fourth frames are still on their way to the log: they
+        // belong to the log that begins.
+        rig.journal.startAfresh(third, QStringLiteral("℉"));
+        QCOMPARE(Numbers(inFile()), (QList<int>{1, 2}));
+        QCOMPARE(inFile().at(0).DataText, Logged(1, 3).DataText);
+        // A frame without a unit of its own shows the one the display kept, which a new
+        // beginning carries over.
+        rig.journal.startAfresh(rig.seq + 1, QStringLiteral("℉"));
+        rig.append(5, 0);
+        rig.journal.sync();
+        QCOMPARE(Numbers(inFile()), (QList<int>{1}));
+        QCOMPARE(inFile().at(0).UnitText, QStringLiteral("℉"));
+
+        // A full log refused a frame: it goes from the journal, and the one after it stays.
+        const quint64 refused = rig.append(6);
+        rig.append(7);
+        rig.journal.pass(refused);
+        rig.journal.sync();
+        QCOMPARE(Numbers(inFile()), (QList<int>{1, 2}));
+        QCOMPARE(inFile().at(1).DataText, Logged(2, 7).DataText);
+
+        // An opened run: its readings, then the frames that came after it was taken in; a frame
+        // that came before goes with the log it belonged to.
+        rig.append(8);
+        const QList<DataRecord> opened{Record(1, QStringLiteral("1/1")),
+                                       Record(2, QStringLiteral("2/2"))};
+        rig.journal.replace(opened, rig.seq + 1);
+        rig.append(9);
+        rig.journal.sync();
+        QCOMPARE(Numbers(inFile()), (QList<int>{1, 2, 3}));
+        QCOMPARE(inFile().at(1).DataText, QStringLiteral("2/2"));
+        QCOMPARE(inFile().at(2).DataText, Logged(3, 9).DataText);
+    }
+    // The next start offers the same.
+    Rig next(dir.path());
+    QVERIFY(next.open());
+    QCOMPARE(Numbers(next.journal.leftOver()), (QList<int>{1, 2, 3}));
+    QCOMPARE(next.journal.leftOver().at(2).DataText, Logged(3, 9).DataText);
 }
 
 void JournalTest::startAfreshAndRemove()
@@ -226,93 +363,97 @@ void JournalTest::startAfreshAndRemove()
     QTemporaryDir dir;
     QString path;
     {
-        Journal journal(dir.path());
-        QVERIFY(journal.open());
-        path = journal.filePath();
-        journal.startAfresh(); // a new, empty file: nothing to make durable
-        journal.append(Record(1));
-        journal.append(Record(2));
-        QTRY_COMPARE(journal.syncCount(), 1);
-        journal.startAfresh(); // waits until the emptying itself reached the disk
-        QVERIFY(FileBytes(path).isEmpty());
-        QTRY_COMPARE(journal.syncCount(), 2);
-        journal.append(Record(1, QStringLiteral("1/1")));
+        Rig rig(dir.path());
+        QVERIFY(rig.open());
+        path = rig.journal.filePath();
+        rig.journal.startAfresh(1, kInitialUnitText); // nothing in the file to make durable
+        rig.append(1);
+        rig.append(2);
+        QTRY_COMPARE(rig.journal.syncCount(), 1);
+        rig.journal.startAfresh(3, kInitialUnitText); // waits for the emptying on the disk
+        QVERIFY(JournalFiles::RecordsFrom(FileBytes(path)).isEmpty());
+        QTRY_COMPARE(rig.journal.syncCount(), 2);
+        rig.append(101);
     }
     {
-        Journal journal(dir.path());
-        QVERIFY(journal.open());
-        QCOMPARE(journal.leftOver().size(), 1);
-        QCOMPARE(journal.leftOver().at(0).DataText, QStringLiteral("1/1"));
-        QCOMPARE(journal.leftOverJournals().at(0).path, path);
+        Rig rig(dir.path());
+        QVERIFY(rig.open());
+        QCOMPARE(rig.journal.leftOver().size(), 1);
+        QCOMPARE(rig.journal.leftOver().at(0).DataText, Logged(1, 101).DataText);
+        QCOMPARE(rig.journal.leftOverJournals().at(0).path, path);
         // The leftover is held, so this run journals beside it.
-        QVERIFY(journal.filePath() != path);
-        journal.discardLeftOver();
+        QVERIFY(rig.journal.filePath() != path);
+        rig.journal.discardLeftOver();
         QVERIFY(!QFile::exists(path));
-        const QString own = journal.filePath();
-        journal.append(Record(1));
-        journal.remove();
+        const QString own = rig.journal.filePath();
+        rig.append(1);
+        rig.journal.remove();
         QVERIFY(!QFile::exists(own));
-        QVERIFY(!journal.append(Record(2))); // closed: nothing comes back
+        QVERIFY(!rig.journal.isOpen()); // closed: nothing comes back
+        rig.append(2);
+        QTest::qWait(50);
+        QVERIFY(!QFile::exists(own));
     }
-    Journal fresh(dir.path());
+    Rig fresh(dir.path());
     QVERIFY(fresh.open());
-    QVERIFY(fresh.leftOver().isEmpty());
-    QCOMPARE(fresh.filePath(), path);
+    QVERIFY(fresh.journal.leftOver().isEmpty());
+    QCOMPARE(fresh.journal.filePath(), path);
 }
 
 void JournalTest::twoInstancesNeverShareAFile()
 {
     QTemporaryDir dir;
-    auto first = std::make_unique<Journal>(dir.path());
-    auto second = std::make_unique<Journal>(dir.path());
+    auto first = std::make_unique<Rig>(dir.path());
+    auto second = std::make_unique<Rig>(dir.path());
     QVERIFY(first->open());
     QVERIFY(second->open());
-    QVERIFY(first->filePath() != second->filePath());
-    first->append(Record(1, QStringLiteral("first")));
-    second->append(Record(1, QStringLiteral("second")));
-    second->append(Record(2, QStringLiteral("second")));
+    QVERIFY(first->journal.filePath() != second->journal.filePath());
+    first->append(1);
+    second->append(21);
+    second->append(22);
 
     // The first ends without saving; the next start finds its reading, while the running
     // second keeps its own.
     first.reset();
-    auto third = std::make_unique<Journal>(dir.path());
+    auto third = std::make_unique<Rig>(dir.path());
     QVERIFY(third->open());
-    QCOMPARE(third->leftOver().size(), 1);
-    QCOMPARE(third->leftOver().at(0).DataText, QStringLiteral("first"));
-    QTRY_COMPARE(Journal::RecordsFrom(FileBytes(second->filePath())).size(), 2);
-    third->discardLeftOver();
+    QCOMPARE(third->journal.leftOver().size(), 1);
+    QCOMPARE(third->journal.leftOver().at(0).DataText, Logged(1, 1).DataText);
+    QTRY_COMPARE(JournalFiles::RecordsFrom(FileBytes(second->journal.filePath())).size(), 2);
+    third->journal.discardLeftOver();
 
     // Both end, the second without saving: a lone start later finds the second's readings.
-    const QString secondPath = second->filePath();
+    const QString secondPath = second->journal.filePath();
     second.reset();
     third.reset();
-    Journal fourth(dir.path());
+    Rig fourth(dir.path());
     QVERIFY(fourth.open());
-    QCOMPARE(fourth.leftOverJournals().size(), 1);
-    QCOMPARE(fourth.leftOverJournals().at(0).path, secondPath);
-    QCOMPARE(fourth.leftOver().size(), 2);
+    QCOMPARE(fourth.journal.leftOverJournals().size(), 1);
+    QCOMPARE(fourth.journal.leftOverJournals().at(0).path, secondPath);
+    QCOMPARE(fourth.journal.leftOver().size(), 2);
 }
 
 void JournalTest::syncsAtMostOnceASecond()
 {
     QTemporaryDir dir;
-    Journal journal(dir.path());
-    QVERIFY(journal.open());
+    Rig rig(dir.path());
+    Journal &journal = rig.journal;
+    QVERIFY(rig.open());
     QElapsedTimer elapsed;
     elapsed.start();
     for (int n = 1; n <= 2000; ++n) {
-        journal.append(Record(n));
+        rig.append(n);
         if (n % 100 == 0) QTest::qWait(20);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(Journal::RecordsFrom(FileBytes(journal.filePath())).size(), 2000,
+    QTRY_COMPARE_WITH_TIMEOUT(JournalFiles::RecordsFrom(FileBytes(journal.filePath())).size(), 2000,
                               20000);
     QTRY_VERIFY(journal.syncCount() >= 1); // the first reading after a quiet second at once
     const int syncs = journal.syncCount();
-    QVERIFY2(syncs <= elapsed.elapsed() / Journal::kSyncIntervalMs + 2,
+    QVERIFY2(syncs <= elapsed.elapsed() / kSyncMs + 2,
              qPrintable(QStringLiteral("%1 syncs for 2000 readings").arg(syncs)));
     // A reading soon after a sync reaches the disk a little later, with no reading to prompt it.
     const int afterBurst = journal.syncCount();
-    journal.append(Record(2001));
+    rig.append(2001);
     QTRY_VERIFY_WITH_TIMEOUT(journal.syncCount() > afterBurst, 10000);
 }
 
@@ -321,24 +462,29 @@ void JournalTest::folderThatCannotBeMade()
     // A device under the journal's name is passed over, not read for ever, and said so.
     QTemporaryDir odd;
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), odd.filePath(QStringLiteral("journal.txt"))));
-    Journal besideDevice(odd.path());
+    Rig besideDevice(odd.path());
     QVERIFY(besideDevice.open());
-    QVERIFY(besideDevice.filePath().endsWith(QStringLiteral("journal-2.txt")));
-    QVERIFY(besideDevice.leftOver().isEmpty());
-    QVERIFY2(besideDevice.problem().contains(QStringLiteral("symbolic link")),
-             qPrintable(besideDevice.problem()));
+    QVERIFY(besideDevice.journal.filePath().endsWith(QStringLiteral("journal-2.txt")));
+    QVERIFY(besideDevice.journal.leftOver().isEmpty());
+    QVERIFY2(besideDevice.journal.problem().contains(QStringLiteral("symbolic link")),
+             qPrintable(besideDevice.journal.problem()));
 
+    // A plain file where a folder should be: said as such, never with an empty kind.
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("plain"));
     QVERIFY(WriteFile(file, QByteArray()));
-    Journal journal(file + QStringLiteral("/sub"));
-    QVERIFY(!journal.open());
-    QVERIFY(!journal.problem().isEmpty());
-    QVERIFY(journal.filePath().isEmpty());
-    journal.append(Record(1)); // kept for when it can be written
-    journal.startAfresh();
-    journal.remove();
-    QVERIFY(!journal.append(Record(2)));
+    Rig inFile(file + QStringLiteral("/sub"));
+    QVERIFY(!inFile.open());
+    QVERIFY(!inFile.journal.problem().isEmpty());
+    QVERIFY(inFile.journal.filePath().isEmpty());
+    inFile.append(1); // kept for when it can be written
+    inFile.journal.startAfresh(2, kInitialUnitText);
+    inFile.journal.remove();
+    QVERIFY(!inFile.journal.isOpen());
+    Rig onFile(file);
+    onFile.open();
+    QVERIFY2(onFile.journal.problem().contains(QStringLiteral("is a file,")),
+             qPrintable(onFile.journal.problem()));
 }
 
 void JournalTest::privateFolder()
@@ -346,8 +492,8 @@ void JournalTest::privateFolder()
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("a/b/vantrel"));
     {
-        Journal journal(folder);
-        QVERIFY(journal.open());
+        Rig rig(folder);
+        QVERIFY(rig.open());
     }
     struct stat st
     {
@@ -360,8 +506,8 @@ void JournalTest::privateFolder()
     // One an earlier version made open to others is made private.
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
     {
-        Journal journal(folder);
-        QVERIFY(journal.open());
+        Rig rig(folder);
+        QVERIFY(rig.open());
     }
     QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0700u);
@@ -370,13 +516,13 @@ void JournalTest::privateFolder()
     QTemporaryDir elsewhere;
     const QString linked = dir.filePath(QStringLiteral("linked"));
     QVERIFY(QFile::link(elsewhere.path(), linked));
-    Journal journal(linked);
-    QVERIFY(journal.open());
-    journal.append(Record(1));
-    journal.sync();
-    QCOMPARE(QFileInfo(journal.filePath()).absolutePath(), linked + QStringLiteral("-2"));
-    QVERIFY2(journal.problem().contains(QStringLiteral("symbolic link")),
-             qPrintable(journal.problem()));
+    Rig rig(linked);
+    QVERIFY(rig.open());
+    rig.append(1);
+    rig.journal.sync();
+    QCOMPARE(QFileInfo(rig.journal.filePath()).absolutePath(), linked + QStringLiteral("-2"));
+    QVERIFY2(rig.journal.problem().contains(QStringLiteral("symbolic link")),
+             qPrintable(rig.journal.problem()));
     QVERIFY(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
@@ -389,7 +535,7 @@ void JournalTest::bigLeftOverInBoundedMemory()
     {
         QByteArray block;
         for (int n = 1; n <= MaxLogSize; ++n)
-            block += Journal::LineFor(Record(n, QStringLiteral("%1/24.8").arg(n)));
+            block += JournalFiles::LineFor(Record(n, QStringLiteral("%1/24.8").arg(n)));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         for (int i = 0; i < kLines / MaxLogSize; ++i)
@@ -398,8 +544,9 @@ void JournalTest::bigLeftOverInBoundedMemory()
     }
     const bool measured = ResetPeakMemory();
     const qint64 before = StatusKb("VmRSS:");
-    Journal journal(dir.path());
-    journal.open();
+    Rig rig(dir.path());
+    rig.open();
+    const Journal &journal = rig.journal;
     const qint64 peakGrowthKb = StatusKb("VmHWM:") - before;
     QCOMPARE(journal.leftOverJournals().size(), 1);
     QCOMPARE(journal.leftOverJournals().at(0).found, qint64(kLines));
@@ -427,18 +574,21 @@ void JournalTest::leftOverOddities_data()
 
     QByteArray gap;
     for (int n : Range(1, 76) + Range(302, 400))
-        gap += Journal::LineFor(Record(n));
+        gap += JournalFiles::LineFor(Record(n));
     QTest::newRow("disk full mid-run") << gap << Range(1, 76) + Range(302, 400) << 76 << 302;
-    QTest::newRow("start lost") << Journal::LineFor(Record(5)) + Journal::LineFor(Record(6))
+    QTest::newRow("start lost") << JournalFiles::LineFor(Record(5)) +
+                                       JournalFiles::LineFor(Record(6))
                                 << QList<int>{5, 6} << 0 << 5;
     QByteArray random(8 << 20, '\0');
     QRandomGenerator generator(21);
     generator.fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
     QTest::newRow("random bytes") << random << QList<int>{} << 0 << 0;
     QTest::newRow("one endless line, then a reading")
-        << QByteArray(3 << 20, 'x') + "\n" + Journal::LineFor(Record(1)) << QList<int>{1} << 0 << 0;
+        << QByteArray(3 << 20, 'x') + "\n" + JournalFiles::LineFor(Record(1)) << QList<int>{1} << 0
+        << 0;
     QTest::newRow("a reading glued to an endless line")
-        << QByteArray(5000, 'x') + Journal::LineFor(Record(1)) + Journal::LineFor(Record(2))
+        << QByteArray(5000, 'x') + JournalFiles::LineFor(Record(1)) +
+               JournalFiles::LineFor(Record(2))
         << QList<int>{2} << 0 << 2;
 }
 
@@ -450,8 +600,9 @@ void JournalTest::leftOverOddities()
     QFETCH(int, gapBefore);
     QTemporaryDir dir;
     QVERIFY(WriteFile(dir.filePath(QStringLiteral("journal.txt")), bytes));
-    Journal journal(dir.path());
-    QVERIFY(journal.open());
+    Rig rig(dir.path());
+    QVERIFY(rig.open());
+    const Journal &journal = rig.journal;
     QCOMPARE(Numbers(journal.leftOver()), numbers);
     if (numbers.isEmpty()) {
         // Nothing to offer: the file is this run's journal again.
@@ -471,21 +622,19 @@ void JournalTest::slowDiskLosesNothing()
     QString path;
     int syncs = 0;
     {
-        Journal::Options options;
-        options.beforeSync = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
-        Journal journal(dir.path(), options);
-        QVERIFY(journal.open());
-        path = journal.filePath();
+        Rig rig(dir.path(), [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
+        QVERIFY(rig.open());
+        path = rig.journal.filePath();
         for (int n = 1; n <= 150; ++n) {
-            journal.append(Record(n, QStringLiteral("%1/0").arg(n)));
+            rig.append(n);
             QTest::qWait(20);
         }
-        syncs = journal.syncCount();
+        syncs = rig.journal.syncCount();
     } // the end of the run waits for the last of them
-    const QList<DataRecord> written = Journal::RecordsFrom(FileBytes(path));
+    const QList<DataRecord> written = JournalFiles::RecordsFrom(FileBytes(path));
     QCOMPARE(Numbers(written), Range(1, 150));
     for (const DataRecord &r : written)
-        QCOMPARE(r.DataText, QStringLiteral("%1/0").arg(r.No));
+        QCOMPARE(r.DataText, Logged(r.No, r.No).DataText);
     QVERIFY(syncs >= 1);
 }
 
@@ -495,49 +644,48 @@ void JournalTest::hangingDiskHoldsUpNothing()
     QTemporaryDir dir;
     auto release = std::make_shared<QSemaphore>();
     auto entered = std::make_shared<QSemaphore>();
-    Journal::Options options;
-    options.beforeSync = [release, entered] {
+    auto rig = std::make_unique<Rig>(dir.path(), [release, entered] {
         entered->release();
         release->acquire();
-    };
-    auto journal = std::make_unique<Journal>(dir.path(), options);
-    QVERIFY(journal->open());
-    const QString path = journal->filePath();
-    QSignalSpy told(journal.get(), &Journal::problemChanged);
-    journal->append(Record(1));
+    });
+    QVERIFY(rig->open());
+    const QString path = rig->journal.filePath();
+    QSignalSpy told(&rig->journal, &Journal::problemChanged);
+    rig->append(1);
     QVERIFY(entered->tryAcquire(1, 20000)); // the writer is stuck in its first sync
-    // Many more readings than the journal may fall behind: every append returns at once (if
+    // Many more readings than the journal may fall behind: every frame is taken at once (if
     // one waited for the disk, this would never end and the test would time out).
     const int count = Journal::kFarBehind + 500;
     for (int n = 2; n <= count; ++n)
-        QVERIFY(journal->append(Record(n)));
-    QVERIFY(journal->problem().contains(QStringLiteral("behind")));
+        QVERIFY(rig->writer.offer(FrameNumbered(++rig->seq, n)));
+    // The run's owner looks at the writer's backlog with each reading.
+    rig->journal.noteBacklog(rig->writer.backlog());
+    QVERIFY(rig->journal.problem().contains(QStringLiteral("behind")));
+    rig->journal.noteBacklog(rig->writer.backlog());
     QCOMPARE(told.size(), 1); // said once
     release->release(1000000);
-    QTRY_VERIFY_WITH_TIMEOUT(journal->problem().isEmpty(), 20000);
-    journal.reset();
-    QCOMPARE(Numbers(Journal::RecordsFrom(FileBytes(path))), Range(1, count));
+    QTRY_VERIFY_WITH_TIMEOUT(rig->journal.problem().isEmpty(), 20000);
+    rig.reset();
+    QCOMPARE(Numbers(JournalFiles::RecordsFrom(FileBytes(path))), Range(1, count));
 }
 
 void JournalTest::lastTryAtTheEnd()
 {
     SmallDisk disk;
     if (!disk.mounted) QSKIP("mounting a small tmpfs needs root here");
-    Journal::Options options;
-    options.retryIntervalMs = 600000;
     QString path;
     {
-        Journal journal(disk.filePath(QStringLiteral("vantrel")), options);
-        QVERIFY(journal.open());
-        path = journal.filePath();
+        Rig rig(disk.filePath(QStringLiteral("vantrel")), {}, 600000);
+        QVERIFY(rig.open());
+        path = rig.journal.filePath();
         QVERIFY(disk.fill(0));
         for (int n = 1; n <= 300; ++n)
-            journal.append(Record(n));
-        QTRY_VERIFY2(journal.problem().contains(QStringLiteral("No space left")),
-                     qPrintable(journal.problem()));
+            rig.append(n);
+        QTRY_VERIFY2(rig.journal.problem().contains(QStringLiteral("No space left")),
+                     qPrintable(rig.journal.problem()));
         QVERIFY(disk.unfill());
     } // no try is due for ten minutes, but the end of the run makes one
-    QCOMPARE(Numbers(Journal::RecordsFrom(FileBytes(path))), Range(1, 300));
+    QCOMPARE(Numbers(JournalFiles::RecordsFrom(FileBytes(path))), Range(1, 300));
 }
 
 QTEST_GUILESS_MAIN(JournalTest)

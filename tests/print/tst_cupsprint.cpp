@@ -149,10 +149,9 @@ QToolButton *toolButton(AppFixture &app, const QString &key)
     return nullptr;
 }
 
-void addReadings(AppFixture &app, int count)
+bool addReadings(AppFixture &app, int count)
 {
-    for (int i = 1; i <= count; ++i)
-        app.app->acceptFrame(Frame(Reading(i % 50 + 0.5)));
+    return app.fillLog(count, [](int i) { return Reading((i + 1) % 50 + 0.5); });
 }
 
 } // namespace
@@ -194,7 +193,7 @@ void CupsPrintTest::bothReportsReachTheDefaultPrinter()
 {
     AppFixture app;
     app.start();
-    addReadings(app, 37);
+    QVERIFY(addReadings(app, 37));
     QTest::mouseClick(toolButton(app, "print"), Qt::LeftButton);
     QVERIFY(app.prompts.asked.isEmpty());
 
@@ -241,7 +240,7 @@ void CupsPrintTest::noDefaultPrinter()
 
     AppFixture app;
     app.start();
-    addReadings(app, 3);
+    QVERIFY(addReadings(app, 3));
     QTest::mouseClick(toolButton(app, "print"), Qt::LeftButton);
     QCOMPARE(app.prompts.texts("message"), QStringList{"print data error!"});
     QCOMPARE(app.prompts.asked.last().caption, QStringLiteral("Vantrel"));
@@ -257,7 +256,7 @@ void CupsPrintTest::queueThatRejectsJobs()
     const int jobs = m_cups->jobCount();
     AppFixture app;
     app.start();
-    addReadings(app, 3);
+    QVERIFY(addReadings(app, 3));
     QTest::mouseClick(toolButton(app, "print"), Qt::LeftButton);
     QCOMPARE(app.prompts.texts("message"), QStringList{"print data error!"});
     app.app->openGraphWindow();
@@ -271,7 +270,7 @@ void CupsPrintTest::cancelPartWayQueuesNothing()
     const int jobs = m_cups->jobCount();
     AppFixture app;
     app.start();
-    addReadings(app, 36 * 8); // nine pages: the progress dialog shows
+    QVERIFY(addReadings(app, 36 * 8)); // nine pages: the progress dialog shows
     bool cancelled = false;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {

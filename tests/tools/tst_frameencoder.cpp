@@ -214,7 +214,7 @@ void TestFrameEncoder::displayValueFromDouble()
 
 void TestFrameEncoder::scenarioNames()
 {
-    QCOMPARE(AllScenarios().size(), 7);
+    QCOMPARE(AllScenarios().size(), 8);
     for (const ScenarioInfo &info : AllScenarios()) {
         QCOMPARE(ScenarioFromName(info.name), std::optional<Scenario>(info.id));
         QCOMPARE(ScenarioName(info.id), info.name);

@@ -419,6 +419,13 @@ void ShowForm::colonTick()
     m_display.colon->setVisible(m_display.colon->isHidden());
 }
 
+void ShowForm::showExtremes(const std::optional<QString> &minText,
+                            const std::optional<QString> &maxText)
+{
+    SetBoxTextInInk(m_textMin, minText.value_or(QStringLiteral("0")));
+    SetBoxTextInInk(m_textMax, maxText.value_or(QStringLiteral("0")));
+}
+
 void ShowForm::resetExtremes()
 {
     m_textMax->setText(QStringLiteral("0"));

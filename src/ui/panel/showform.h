@@ -2,6 +2,7 @@
 // and EEPROM, and the trend strip chart with its full-scale selector and buttons.
 #pragma once
 
+#include <optional>
 #include <QHash>
 #include <QString>
 #include <QVector>
@@ -53,6 +54,8 @@ public:
 
     void colonTick();
     void resetExtremes();
+    // The minimum and maximum boxes show these ("0" for none), as for an opened run.
+    void showExtremes(const std::optional<QString> &minText, const std::optional<QString> &maxText);
 
 Q_SIGNALS:
     // The EEPROM button: the meter is asked for its stored readings.

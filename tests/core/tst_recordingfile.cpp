@@ -1,7 +1,9 @@
-// A recording on disk: the interval's first readings, everything written at the stop, a disk
-// that fills up, targets that are no file, and a recording continued after a crash.
-#include "core/recorder.h"
+// A recording on disk: the interval's first readings (and a new interval from the next reading),
+// everything written at the stop, a disk that fills up, targets that are no file, the file being
+// recorded to chosen again, a recording continued after a crash, and a file taken away under it.
+#include "core/recording.h"
 #include "core/spreadsheetcsv.h"
+#include "core/usertexts.h"
 #include "smalldisk.h"
 
 #include <QDir>
@@ -47,9 +49,31 @@ QList<qint64> ReadingNumbers(const QByteArray &bytes)
     return numbers;
 }
 
+// A recording as the run's owner keeps one: its disk writer, and the writer's news applied on
+// this thread.
+struct Recorder
+{
+    Recorder() : writer({}), recording(writer, [this] { news(); })
+    {
+        writer.status().setOnItems([this] {
+            QMetaObject::invokeMethod(
+                &recording, [this] { news(); }, Qt::QueuedConnection);
+        });
+    }
+    ~Recorder() { writer.status().setOnItems({}); }
+    void news()
+    {
+        for (const DiskWriter::Status &status : writer.status().take())
+            recording.apply(status);
+    }
+
+    DiskWriter writer;
+    Recording recording;
+};
+
 } // namespace
 
-class RecorderTest : public QObject
+class RecordingTest : public QObject
 {
     Q_OBJECT
 
@@ -62,9 +86,13 @@ private Q_SLOTS:
     void refusesWhatIsNoFile_data();
     void refusesWhatIsNoFile();
     void continuesARecordingAfterItsLastWholeLine();
+    void theFileRecordedToIsNeverReplaced();
+    void intervalChangesFromTheNextReading();
+    void fileTakenAwayStopsTheRecording_data();
+    void fileTakenAwayStopsTheRecording();
 };
 
-void RecorderTest::keepsTheFirstReadingOfEachInterval_data()
+void RecordingTest::keepsTheFirstReadingOfEachInterval_data()
 {
     QTest::addColumn<double>("interval");
     QTest::addColumn<QList<qint64>>("arrivals"); // ms after the start
@@ -79,29 +107,31 @@ void RecorderTest::keepsTheFirstReadingOfEachInterval_data()
                                  << QList<qint64>{1, 3, 4, 6};
 }
 
-void RecorderTest::keepsTheFirstReadingOfEachInterval()
+void RecordingTest::keepsTheFirstReadingOfEachInterval()
 {
     QFETCH(double, interval);
     QFETCH(QList<qint64>, arrivals);
     QFETCH(QList<qint64>, kept);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("run.csv"));
-    Recorder recorder;
+    Recorder rig;
+    Recording &recorder = rig.recording;
     QVERIFY2(recorder.start(path, interval), qPrintable(recorder.error()));
     for (const qint64 ms : arrivals)
         recorder.take(Reading(ms));
     QCOMPARE(recorder.received(), arrivals.size());
+    QVERIFY(recorder.stop());
     QCOMPARE(recorder.kept(), kept.size());
-    recorder.stop();
     QCOMPARE(ReadingNumbers(ReadAll(path)), kept);
 }
 
-void RecorderTest::stopWritesEverything()
+void RecordingTest::stopWritesEverything()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("run.csv"));
-    Recorder recorder;
-    QSignalSpy changed(&recorder, &Recorder::recordingChanged);
+    Recorder rig;
+    Recording &recorder = rig.recording;
+    QSignalSpy changed(&recorder, &Recording::recordingChanged);
     QVERIFY(recorder.start(path, 0));
     for (int i = 0; i < 5000; ++i)
         recorder.take(Reading(i * 19, i / 10.0));
@@ -119,13 +149,14 @@ void RecorderTest::stopWritesEverything()
     QCOMPARE(ReadingNumbers(ReadAll(path)), QList<qint64>{1});
 }
 
-void RecorderTest::fullDiskStopsWithTheReasonAndKeepsWholeLines()
+void RecordingTest::fullDiskStopsWithTheReasonAndKeepsWholeLines()
 {
     SmallDisk disk;
     if (!disk.mounted) QSKIP("mounting a small tmpfs needs root here");
     const QString path = disk.filePath(QStringLiteral("run.csv"));
-    Recorder recorder;
-    QSignalSpy failed(&recorder, &Recorder::failed);
+    Recorder rig;
+    Recording &recorder = rig.recording;
+    QSignalSpy failed(&recorder, &Recording::failed);
     QVERIFY2(recorder.start(path, 0), qPrintable(recorder.error()));
     QVERIFY(disk.fill(0));
     // Readings keep coming until the writer finds the disk full.
@@ -149,6 +180,8 @@ void RecorderTest::fullDiskStopsWithTheReasonAndKeepsWholeLines()
     const QList<qint64> numbers = ReadingNumbers(bytes);
     for (qsizetype i = 0; i < numbers.size(); ++i)
         QCOMPARE(numbers[i], i + 1);
+    // The count told is the count in the file: the line the full disk cut was taken back.
+    QCOMPARE(recorder.kept(), numbers.size());
     // Room again: a new recording (the user's say) works.
     QVERIFY(disk.unfill());
     QVERIFY(recorder.start(disk.filePath(QStringLiteral("again.csv")), 0));
@@ -157,7 +190,7 @@ void RecorderTest::fullDiskStopsWithTheReasonAndKeepsWholeLines()
     QCOMPARE(ReadingNumbers(ReadAll(disk.filePath(QStringLiteral("again.csv")))), QList<qint64>{1});
 }
 
-void RecorderTest::refusesWhatIsNoFile_data()
+void RecordingTest::refusesWhatIsNoFile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
@@ -179,7 +212,7 @@ void RecorderTest::refusesWhatIsNoFile_data()
                                << "No such file or directory";
 }
 
-void RecorderTest::refusesWhatIsNoFile()
+void RecordingTest::refusesWhatIsNoFile()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
@@ -190,8 +223,9 @@ void RecorderTest::refusesWhatIsNoFile()
     QVERIFY(otherFile.open(QIODevice::WriteOnly));
     otherFile.write("keep me\n");
     otherFile.close();
-    Recorder holder;
-    Recorder::Existing existing = Recorder::Existing::Replace;
+    Recorder holderRig;
+    Recording &holder = holderRig.recording;
+    Recording::Existing existing = Recording::Existing::Replace;
     if (kind == "folder") {
         QVERIFY(QDir().mkdir(path));
     } else if (kind == "fifo") {
@@ -213,40 +247,128 @@ void RecorderTest::refusesWhatIsNoFile()
         QVERIFY(holder.start(path, 0));
     } else if (kind == "foreign") {
         path = other;
-        existing = Recorder::Existing::Continue;
+        existing = Recording::Existing::Continue;
     } else if (kind == "missing") {
         path = dir.filePath(QStringLiteral("no/such/folder.csv"));
     }
-    Recorder recorder;
+    Recorder rig;
+    Recording &recorder = rig.recording;
     QVERIFY(!recorder.start(path, 0, existing));
     QVERIFY2(recorder.error().startsWith(reason), qPrintable(recorder.error()));
     QVERIFY(!recorder.isRecording());
     QCOMPARE(ReadAll(other), QByteArray("keep me\n"));
 }
 
-void RecorderTest::continuesARecordingAfterItsLastWholeLine()
+void RecordingTest::continuesARecordingAfterItsLastWholeLine()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("run.csv"));
     {
         Recorder first;
-        QVERIFY(first.start(path, 0));
-        first.take(Reading(0));
-        first.take(Reading(10));
+        QVERIFY(first.recording.start(path, 0));
+        first.recording.take(Reading(0));
+        first.recording.take(Reading(10));
     }
     QFile file(path);
     QVERIFY(file.open(QIODevice::Append));
     file.write("2026-12-13T22:00:00.020+01:00,3,TYPE"); // cut off by a crash
     file.close();
-    Recorder second;
-    QVERIFY2(second.start(path, 0, Recorder::Existing::Continue), qPrintable(second.error()));
+    Recorder secondRig;
+    Recording &second = secondRig.recording;
+    QVERIFY2(second.start(path, 0, Recording::Existing::Continue), qPrintable(second.error()));
     second.take(Reading(1000));
     second.stop();
     const QByteArray bytes = ReadAll(path);
     QCOMPARE(bytes.count("time,reading"), 1);
-    QCOMPARE(ReadingNumbers(bytes), (QList<qint64>{1, 2, 1}));
+    // Numbered on from the last whole line: a reading lost or doubled would still show.
+    QCOMPARE(ReadingNumbers(bytes), (QList<qint64>{1, 2, 3}));
     QVERIFY(SpreadsheetCsv::read(bytes).ok());
 }
 
-QTEST_GUILESS_MAIN(RecorderTest)
-#include "tst_recorder.moc"
+void RecordingTest::theFileRecordedToIsNeverReplaced()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.csv"));
+    Recorder rig;
+    Recording &recorder = rig.recording;
+    QVERIFY(recorder.start(path, 0));
+    recorder.take(Reading(0));
+    recorder.take(Reading(10));
+    // Chosen again (the dialog asked "Replace it?"): refused, and the recording goes on in it.
+    QVERIFY(!recorder.start(path, 0, Recording::Existing::Replace));
+    QCOMPARE(recorder.error(), UserText::kRecordingOntoItself);
+    QVERIFY(recorder.isRecording());
+    recorder.take(Reading(20));
+    QVERIFY(recorder.stop());
+    QCOMPARE(ReadingNumbers(ReadAll(path)), (QList<qint64>{1, 2, 3}));
+}
+
+void RecordingTest::intervalChangesFromTheNextReading()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.csv"));
+    Recorder rig;
+    Recording &recorder = rig.recording;
+    QVERIFY(recorder.start(path, 0));
+    recorder.take(Reading(0));
+    recorder.take(Reading(100));
+    recorder.setInterval(1);
+    for (const qint64 ms : {200, 700, 1100, 1300, 2250})
+        recorder.take(Reading(ms));
+    recorder.setInterval(0);
+    recorder.take(Reading(2300));
+    QVERIFY(recorder.stop());
+    // Every reading, then the first of each second from the change on, then every one again.
+    QCOMPARE(ReadingNumbers(ReadAll(path)), (QList<qint64>{1, 2, 3, 6, 7, 8}));
+}
+
+void RecordingTest::fileTakenAwayStopsTheRecording_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("deleted") << "delete"
+                             << "was deleted or moved away";
+    QTest::newRow("moved away") << "move"
+                                << "was deleted or moved away";
+    QTest::newRow("replaced") << "replace"
+                              << "was replaced by another file";
+    QTest::newRow("cut short") << "truncate"
+                               << "was cut short";
+}
+
+void RecordingTest::fileTakenAwayStopsTheRecording()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.csv"));
+    Recorder rig;
+    Recording &recorder = rig.recording;
+    QSignalSpy failed(&recorder, &Recording::failed);
+    QVERIFY(recorder.start(path, 0));
+    for (int i = 0; i < 5; ++i)
+        recorder.take(Reading(i * 19));
+    QTRY_COMPARE(ReadingNumbers(ReadAll(path)).size(), 5);
+    if (how == "delete") {
+        QVERIFY(QFile::remove(path));
+    } else if (how == "move") {
+        QVERIFY(QFile::rename(path, dir.filePath(QStringLiteral("elsewhere.csv"))));
+    } else if (how == "replace") {
+        QVERIFY(QFile::rename(path, dir.filePath(QStringLiteral("old.csv"))));
+        QFile fresh(path);
+        QVERIFY(fresh.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QFile::resize(path, 10));
+    }
+    recorder.take(Reading(200));
+    // Noticed within about a second, by the writer alone: the recording stops and says why.
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
+    QVERIFY2(failed.first().first().toString().contains(said),
+             qPrintable(failed.first().first().toString()));
+    QVERIFY(!recorder.isRecording());
+    // A stop now has nothing to end; what the run does with its journal is its owner's.
+    QVERIFY(recorder.stop());
+}
+
+QTEST_GUILESS_MAIN(RecordingTest)
+#include "tst_recordingfile.moc"
