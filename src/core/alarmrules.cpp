@@ -21,8 +21,8 @@ std::size_t Index(AlarmKind kind)
 
 bool ShowsDifference(AlarmReading reading, InputFunction function)
 {
-    return reading == AlarmReading::Main && (function == InputFunction::T1minusT2_T1 ||
-                                             function == InputFunction::T1minusT2_T2);
+    return reading == AlarmReading::Main &&
+           (function == InputFunction::T1minusT2_T1 || function == InputFunction::T1minusT2_T2);
 }
 
 double ToCelsius(double value, TemperatureUnit from, bool difference)
@@ -117,8 +117,8 @@ void AlarmRules::setSettings(const AlarmSettings &settings, const QDateTime &now
         ReadingState &state = m_readings[Index(reading)];
         const auto settle = [&](AlarmKind kind, bool changed) {
             if (changed)
-                endWithoutReading(state.channels[Index(kind)], now,
-                                  AlarmEvent::Cause::LimitChanged, events);
+                endWithoutReading(state.channels[Index(kind)], now, AlarmEvent::Cause::LimitChanged,
+                                  events);
         };
         settle(AlarmKind::High, unitChanged || before.high != after.high);
         settle(AlarmKind::Low, unitChanged || before.low != after.low);
@@ -150,8 +150,7 @@ void AlarmRules::takeReading(AlarmReading reading, const AlarmInput &input, bool
         for (Channel &channel : state.channels)
             if (channel.state == State::Pending) channel.state = State::Idle;
     };
-    const AlarmInput::Display &display =
-        reading == AlarmReading::Main ? input.main : input.second;
+    const AlarmInput::Display &display = reading == AlarmReading::Main ? input.main : input.second;
     if (!display.shown) {
         restartDelays();
         return;
@@ -252,8 +251,8 @@ void AlarmRules::fall(Channel &channel, AlarmEvent facts, QList<AlarmEvent> &eve
     events.append(facts);
 }
 
-void AlarmRules::endWithoutReading(Channel &channel, const QDateTime &time,
-                                   AlarmEvent::Cause cause, QList<AlarmEvent> &events)
+void AlarmRules::endWithoutReading(Channel &channel, const QDateTime &time, AlarmEvent::Cause cause,
+                                   QList<AlarmEvent> &events)
 {
     if (channel.state == State::Standing) {
         AlarmEvent facts = channel.rise;

@@ -160,7 +160,7 @@ private:
     };
     struct ReadingState
     {
-        std::array<Channel, 3> channels; // by AlarmKind
+        std::array<Channel, 3> channels;       // by AlarmKind
         std::optional<InputFunction> function; // what the display showed last
         QString input;
     };
@@ -169,8 +169,8 @@ private:
     void judge(Channel &channel, AlarmEvent facts, bool beyond, bool back, qint64 delayMs,
                QList<AlarmEvent> &events);
     static void fall(Channel &channel, AlarmEvent facts, QList<AlarmEvent> &events);
-    static void endWithoutReading(Channel &channel, const QDateTime &time,
-                                  AlarmEvent::Cause cause, QList<AlarmEvent> &events);
+    static void endWithoutReading(Channel &channel, const QDateTime &time, AlarmEvent::Cause cause,
+                                  QList<AlarmEvent> &events);
 
     AlarmSettings m_settings;
     std::optional<TemperatureUnit> m_limitUnit;

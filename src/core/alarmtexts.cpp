@@ -1,5 +1,6 @@
 #include "alarmtexts.h"
 
+#include "spreadsheetcsv.h"
 #include "texts.h"
 
 #include <cmath>
@@ -47,9 +48,10 @@ QString ValueText(const AlarmEvent &event, const QLocale &locale)
     return WithUnit(ShortestDecimal(*event.value, locale), event);
 }
 
+// As the recording writes its times.
 QString IsoTime(const QDateTime &time)
 {
-    return time.toString(Qt::ISODateWithMs);
+    return QString::fromLatin1(SpreadsheetCsv::timeField(time));
 }
 
 } // namespace
@@ -130,7 +132,8 @@ QString AlarmLogLine(const AlarmEvent &event)
         detail = QStringLiteral("the limit was changed or switched off");
         break;
     case AlarmEvent::Cause::InputChanged:
-        detail = QStringLiteral("the %1 display shows another input").arg(ReadingName(event.reading));
+        detail =
+            QStringLiteral("the %1 display shows another input").arg(ReadingName(event.reading));
         break;
     }
     return QStringLiteral("alarm %1 at %2: %3; %4; beyond it since %5")
@@ -163,9 +166,9 @@ QList<QPair<QString, QString>> AlarmEnvironment(const AlarmEvent &event)
         {QStringLiteral("VANTREL_ALARM_LIMIT_VALUE"),
          hasLimit ? LimitNumber(event.limit, c) : QString()},
         {QStringLiteral("VANTREL_ALARM_VALUE"),
-         event.value ? ShortestDecimal(*event.value, c)
-                     : (event.cause == AlarmEvent::Cause::Reading ? QStringLiteral("OL")
-                                                                  : QString())},
+         event.value
+             ? ShortestDecimal(*event.value, c)
+             : (event.cause == AlarmEvent::Cause::Reading ? QStringLiteral("OL") : QString())},
         {QStringLiteral("VANTREL_ALARM_UNIT"),
          event.unit ? TemperatureUnitLetter(*event.unit) : QString()},
         {QStringLiteral("VANTREL_ALARM_TIME"), IsoTime(event.time)},

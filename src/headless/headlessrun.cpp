@@ -67,6 +67,9 @@ bool HeadlessRun::start()
                  m_options.intervalSeconds > 0
                      ? QStringLiteral(", one reading every %1 s").arg(m_options.intervalSeconds)
                      : QString()));
+    if (m_options.alarms.anyOn())
+        m_alarms = std::make_unique<HeadlessAlarms>(m_options.alarms, m_options.onAlarm,
+                                                    [this](const QString &text) { say(text); });
     m_status.start();
     return true;
 }
@@ -87,6 +90,7 @@ void HeadlessRun::acceptArrivedFrame(const ArrivedFrame &frame)
     const DataRecord &record = m_state.record(m_state.DataCount);
     if (m_journal) m_journal->append(record);
     m_recorder.take(record);
+    if (m_alarms) m_alarms->take(record);
 }
 
 QString HeadlessRun::statusLine() const

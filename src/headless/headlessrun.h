@@ -7,6 +7,7 @@
 #include "core/journal.h"
 #include "core/recorder.h"
 #include "core/sharedstate.h"
+#include "headlessalarms.h"
 #include "link/meterlink.h"
 
 #include <memory>
@@ -25,6 +26,8 @@ public:
         QString journalFolder; // empty: no journal
         QString byIdRoot = QStringLiteral("/dev/serial/by-id");
         int statusEveryMs = 5000;
+        AlarmSettings alarms;
+        QStringList onAlarm; // program and arguments
     };
 
     explicit HeadlessRun(Options options, QObject *parent = nullptr);
@@ -50,6 +53,7 @@ private:
     SharedState m_state;
     Recorder m_recorder;
     std::unique_ptr<Journal> m_journal;
+    std::unique_ptr<HeadlessAlarms> m_alarms; // while a limit is on
     MeterLink m_link;
     QTimer m_status;
     qint64 m_readings = 0;

@@ -37,6 +37,8 @@ int main(int argc, char *argv[])
     options.port = parsed.port;
     options.recordPath = parsed.recordPath;
     options.intervalSeconds = parsed.intervalSeconds;
+    options.alarms = parsed.alarms;
+    options.onAlarm = parsed.onAlarm;
     // The same journal as with a window, so a crash loses nothing and the next start offers it.
     options.journalFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     HeadlessRun run(options);

@@ -1,5 +1,7 @@
 #include "scenarios.h"
 
+#include <algorithm>
+
 namespace {
 
 // A triangle from 20.0 to 100.0 and back in 0.1 steps: a slow warm-up and cool-down.
@@ -75,6 +77,16 @@ FrameFields statsFrame(quint64 index)
     return f;
 }
 
+FrameFields furnaceFrame(quint64 index)
+{
+    FrameFields f = rampFrame(index);
+    const double main = FurnaceMain(index);
+    f.main = DisplayValueFromDouble(main);
+    f.main.overload = FurnaceOpen(index);
+    f.second = DisplayValueFromDouble(main - 3);
+    return f;
+}
+
 constexpr Scenario kMixedOrder[] = {Scenario::Ramp,     Scenario::Single, Scenario::Overload,
                                     Scenario::Negative, Scenario::Types,  Scenario::Stats};
 
@@ -100,6 +112,9 @@ const QList<ScenarioInfo> &AllScenarios()
          QStringLiteral("MAX/MIN/AVG cycling with HOLD, MEM and both clock modes")},
         {Scenario::Mixed, QStringLiteral("mixed"),
          QStringLiteral("20 frames of each of the above in turn")},
+        {Scenario::Furnace, QStringLiteral("furnace"),
+         QStringLiteral("T1 heats 20.0..80.0 and cools back in 0.5 steps (240 frames), T2 3 "
+                        "degrees behind; every 4th cycle ends with T1 open (OL) for 60 frames")},
     };
     return list;
 }
@@ -141,12 +156,26 @@ FrameFields ScenarioFrame(Scenario scenario, quint64 index)
         return typesFrame(index);
     case Scenario::Stats:
         return statsFrame(index);
+    case Scenario::Furnace:
+        return furnaceFrame(index);
     case Scenario::Mixed: {
         const auto segments = static_cast<quint64>(std::size(kMixedOrder));
         return ScenarioFrame(kMixedOrder[(index / kMixedSegmentFrames) % segments], index);
     }
     }
     return rampFrame(index);
+}
+
+double FurnaceMain(quint64 index)
+{
+    const int t = static_cast<int>(index % kFurnaceCycleFrames);
+    return 20.0 + 0.5 * std::min(t, kFurnaceCycleFrames - t);
+}
+
+bool FurnaceOpen(quint64 index)
+{
+    return (index / kFurnaceCycleFrames) % 4 == 3 &&
+           index % kFurnaceCycleFrames >= kFurnaceCycleFrames - kFurnaceOpenFrames;
 }
 
 FrameFields StoredReading(int i)

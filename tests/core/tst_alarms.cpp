@@ -1,8 +1,11 @@
 // When alarms rise and fall, over made-up readings and times: limits, delay, hysteresis, OL,
 // unit and input changes, gaps, and limits changed while an alarm stands. Then the same rules
-// fed by logged frames, and the words a rise and a fall are told in.
+// fed by logged frames, the words a rise and a fall are told in, and the headless recorder's
+// alarm options with the alarm command's words.
+#include "core/alarmcommand.h"
 #include "core/alarmmonitor.h"
 #include "core/alarmtexts.h"
+#include "core/headlessoptions.h"
 #include "core/receivecycle.h"
 #include "testdata.h"
 
@@ -63,8 +66,8 @@ QString Brief(const AlarmEvent &e)
                       .arg(e.input, limit, Seconds(e.time), Seconds(e.since));
     if (e.cause == AlarmEvent::Cause::LimitChanged) return out + QStringLiteral(" (limit)");
     if (e.cause == AlarmEvent::Cause::InputChanged) return out + QStringLiteral(" (input)");
-    return out + (e.value ? QStringLiteral(" =") + QString::number(*e.value)
-                          : QStringLiteral(" =OL"));
+    return out +
+           (e.value ? QStringLiteral(" =") + QString::number(*e.value) : QStringLiteral(" =OL"));
 }
 
 AlarmSettings Limits(std::optional<double> mainHigh, std::optional<double> mainLow = {},
@@ -92,7 +95,7 @@ Q_DECLARE_METATYPE(Step)
 Q_DECLARE_METATYPE(AlarmSettings)
 Q_DECLARE_METATYPE(AlarmEvent)
 
-class AlarmRulesTest : public QObject
+class AlarmsTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -103,9 +106,13 @@ private Q_SLOTS:
     void fromLoggedFrames();
     void told_data();
     void told();
+    void headlessOptions_data();
+    void headlessOptions();
+    void commandWords_data();
+    void commandWords();
 };
 
-void AlarmRulesTest::risesAndFalls_data()
+void AlarmsTest::risesAndFalls_data()
 {
     QTest::addColumn<AlarmSettings>("settings");
     QTest::addColumn<QList<Step>>("steps");
@@ -155,13 +162,16 @@ void AlarmRulesTest::risesAndFalls_data()
     QTest::newRow("second reading hidden: its alarm stands, its delay starts again")
         << With(Limits({}, {}, 50), 2)
         << QList<Step>{{0, "1", "51"}, {1, "1", "-"}, {2, "1", "52"}, {3, "1", "52"},
-                       {4, "1", "52"}, {5, "1", "-"}, {6, "1", "-"}, {7, "1", "40"}}
+                       {4, "1", "52"}, {5, "1", "-"}, {6, "1", "-"},  {7, "1", "40"}}
         << QStringList{"+T2 high 50C @4 since 2 =52", "-T2 high 50C @7 since 2 =40"};
     QTest::newRow("unit change: limits converted, nothing rises or falls by it")
-        << Limits(100)
-        << QList<Step>{{0, "99"}, {1, "210.2", "-", "F"}, {2, "212", "-", "F"},
-                       {3, "212.5", "-", "F"}, {4, "100.5"}, {5, "373.5", "-", "K"},
-                       {6, "373", "-", "K"}}
+        << Limits(100) << QList<Step>{{0, "99"},
+                                      {1, "210.2", "-", "F"},
+                                      {2, "212", "-", "F"},
+                                      {3, "212.5", "-", "F"},
+                                      {4, "100.5"},
+                                      {5, "373.5", "-", "K"},
+                                      {6, "373", "-", "K"}}
         << QStringList{"+T1 high 212F @3 since 3 =212.5", "-T1 high 373.15K @6 since 3 =373"};
     QTest::newRow("unit change: a T1-T2 difference converts without the offset")
         << Limits(10)
@@ -169,11 +179,12 @@ void AlarmRulesTest::risesAndFalls_data()
                        {1, "18.1", "-", "F", InputFunction::T1minusT2_T1}}
         << QStringList{"+T1-T2 high 18F @1 since 1 =18.1"};
     QTest::newRow("limits without a unit are in the first unit shown")
-        << [] {
-               AlarmSettings s = Limits(100);
-               s.unit.reset();
-               return s;
-           }()
+        <<
+        [] {
+            AlarmSettings s = Limits(100);
+            s.unit.reset();
+            return s;
+        }()
         << QList<Step>{{0, "101", "-", "F"}, {1, "30", "-", ""}, {2, "37"}}
         << QStringList{"+T1 high 100F @0 since 0 =101", "-T1 high 37.78C @2 since 0 =37"};
     QTest::newRow("no unit known: values tell nothing, OL still does")
@@ -182,8 +193,8 @@ void AlarmRulesTest::risesAndFalls_data()
                        "+T1 high 100C @2 since 2 =150"};
     QTest::newRow("gap: a delay starts again, a standing alarm stands")
         << With(Limits(850, 100), 3)
-        << QList<Step>{{0, "851"}, {2, "851"}, {10, "851"}, {12, "851"}, {13, "851"},
-                       {100, "851"}, {101, "849"}}
+        << QList<Step>{{0, "851"},  {2, "851"},   {10, "851"}, {12, "851"},
+                       {13, "851"}, {100, "851"}, {101, "849"}}
         << QStringList{"+T1 high 850C @13 since 10 =851", "-T1 high 850C @101 since 10 =849"};
     QTest::newRow("gap: no longer than five seconds is none")
         << With(high850, 3) << QList<Step>{{0, "851"}, {5, "851"}}
@@ -205,7 +216,7 @@ void AlarmRulesTest::risesAndFalls_data()
                        "-T1 high 30C @3 since 1 =25", "-T2 low 19C @3 since 1 =25"};
 }
 
-void AlarmRulesTest::risesAndFalls()
+void AlarmsTest::risesAndFalls()
 {
     QFETCH(AlarmSettings, settings);
     QFETCH(QList<Step>, steps);
@@ -225,13 +236,14 @@ void AlarmRulesTest::risesAndFalls()
     // What stands is what rose and did not fall.
     QStringList standing;
     for (const AlarmEvent &e : told)
-        if (e.rises) standing.append(e.input + QString::number(int(e.kind)));
+        if (e.rises)
+            standing.append(e.input + QString::number(int(e.kind)));
         else
             standing.removeOne(e.input + QString::number(int(e.kind)));
     QCOMPARE(rules.standing().size(), standing.size());
 }
 
-void AlarmRulesTest::limitsChangedWhileStanding()
+void AlarmsTest::limitsChangedWhileStanding()
 {
     AlarmRules rules;
     QList<AlarmEvent> told;
@@ -277,7 +289,7 @@ void AlarmRulesTest::limitsChangedWhileStanding()
     QCOMPARE(Brief(told.at(1)), QStringLiteral("+T1 high 37.78C @10 since 10 =101"));
 }
 
-void AlarmRulesTest::fromLoggedFrames()
+void AlarmsTest::fromLoggedFrames()
 {
     // The monitor takes what the log keeps: OL and the second display's visibility come from
     // the frame as decoded.
@@ -312,7 +324,7 @@ void AlarmRulesTest::fromLoggedFrames()
              QStringLiteral("-T2 high 50C @3 since 2 (limit)"));
 }
 
-void AlarmRulesTest::told_data()
+void AlarmsTest::told_data()
 {
     QTest::addColumn<AlarmEvent>("event");
     QTest::addColumn<QString>("line");
@@ -363,7 +375,7 @@ void AlarmRulesTest::told_data()
         << QStringLiteral("T1 above 850 \u2103");
 }
 
-void AlarmRulesTest::told()
+void AlarmsTest::told()
 {
     QFETCH(AlarmEvent, event);
     QFETCH(QString, line);
@@ -384,10 +396,110 @@ void AlarmRulesTest::told()
              QStringLiteral("2026-12-13T14:00:12.345+01:00"));
     QCOMPARE(env.value(QStringLiteral("VANTREL_ALARM_TEXT")), line);
     QCOMPARE(env.value(QStringLiteral("VANTREL_ALARM_VALUE")),
-             event.value ? QString::number(*event.value)
-                         : (event.cause == AlarmEvent::Cause::Reading ? QStringLiteral("OL")
-                                                                      : QString()));
+             event.value
+                 ? QString::number(*event.value)
+                 : (event.cause == AlarmEvent::Cause::Reading ? QStringLiteral("OL") : QString()));
 }
 
-QTEST_GUILESS_MAIN(AlarmRulesTest)
-#include "tst_alarmrules.moc"
+void AlarmsTest::headlessOptions_data()
+{
+    QTest::addColumn<QStringList>("alarmArgs");
+    QTest::addColumn<AlarmSettings>("settings");
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("error");
+
+    AlarmSettings s = Limits(850.5);
+    s.unit.reset();
+    QTest::newRow("a high limit on the main reading")
+        << QStringList{"--alarm-high", "850.5"} << s << QStringList{} << QString();
+    s = Limits(850, 20, 840, -5.5);
+    s.unit = TemperatureUnit::Fahrenheit;
+    s.delaySeconds = 2.5;
+    s.hysteresis = 1;
+    QTest::newRow("all four, with unit, delay, hysteresis and a command")
+        << QStringList{"--alarm-high",       "main=850",
+                       "--alarm-low",        "20",
+                       "--alarm-high",       "second=840",
+                       "--alarm-low",        "second=-5.5",
+                       "--alarm-unit",       "f",
+                       "--alarm-delay",      "2.5",
+                       "--alarm-hysteresis", "1",
+                       "--on-alarm",         "notify 'oven one' \"$X\""}
+        << s << QStringList{"notify", "oven one", "$X"} << QString();
+    QTest::newRow("a limit that is no number")
+        << QStringList{"--alarm-high", "850,5"} << AlarmSettings() << QStringList{}
+        << QStringLiteral("--alarm-high takes a number, or main=NUMBER or second=NUMBER: not "
+                          "\"850,5\".");
+    QTest::newRow("a reading that is none")
+        << QStringList{"--alarm-low", "third=5"} << AlarmSettings() << QStringList{}
+        << QStringLiteral("--alarm-low takes a number, or main=NUMBER or second=NUMBER: not "
+                          "\"third=5\".");
+    QTest::newRow("a limit given twice")
+        << QStringList{"--alarm-high", "850", "--alarm-high", "main=900"} << AlarmSettings()
+        << QStringList{} << QStringLiteral("--alarm-high is given twice for the main reading.");
+    QTest::newRow("a delay without a limit")
+        << QStringList{"--alarm-delay", "3"} << AlarmSettings() << QStringList{}
+        << QStringLiteral("--alarm-unit, --alarm-delay, --alarm-hysteresis and --on-alarm need "
+                          "--alarm-high or --alarm-low.");
+    QTest::newRow("a unit that is none")
+        << QStringList{"--alarm-high", "1", "--alarm-unit", "R"} << AlarmSettings() << QStringList{}
+        << QStringLiteral("--alarm-unit takes C, F or K.");
+    QTest::newRow("a negative hysteresis")
+        << QStringList{"--alarm-high", "1", "--alarm-hysteresis", "-1"} << AlarmSettings()
+        << QStringList{} << QStringLiteral("--alarm-hysteresis takes a number from 0 to 86400.");
+    QTest::newRow("a command with a quote left open")
+        << QStringList{"--alarm-high", "1", "--on-alarm", "notify 'oven"} << AlarmSettings()
+        << QStringList{} << QStringLiteral("--on-alarm needs a command (with every quote closed).");
+}
+
+void AlarmsTest::headlessOptions()
+{
+    QFETCH(QStringList, alarmArgs);
+    QFETCH(AlarmSettings, settings);
+    QFETCH(QStringList, command);
+    QFETCH(QString, error);
+    const HeadlessOptions parsed = ParseHeadlessOptions(
+        QStringList{"vantrel-headless", "--headless", "--port", "p", "--record", "r.csv"} +
+        alarmArgs);
+    QCOMPARE(parsed.error, error);
+    if (!error.isEmpty()) return;
+    QCOMPARE(parsed.alarms, settings);
+    QCOMPARE(parsed.onAlarm, command);
+    // Without --headless the limits are the window's.
+    QVERIFY(ParseHeadlessOptions(QStringList{"vantrel"} + alarmArgs)
+                .error.endsWith(QStringLiteral("is for --headless; with a window the limits are "
+                                               "set in Alarm limits\u2026 (Ctrl+L).")));
+}
+
+void AlarmsTest::commandWords_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<std::optional<QStringList>>("words");
+    using Words = std::optional<QStringList>;
+    QTest::newRow("plain words") << "  notify-send   Alarm " << Words({"notify-send", "Alarm"});
+    QTest::newRow("single quotes keep everything")
+        << R"('/opt/my tools/ring' 'a "b" \n $HOME')"
+        << Words({"/opt/my tools/ring", R"(a "b" \n $HOME)"});
+    QTest::newRow("double quotes escape four")
+        << R"(x "a \"b\" \$c \\ \n")" << Words({"x", R"(a "b" $c \ \n)"});
+    QTest::newRow("a backslash outside quotes") << R"(a\ b c\'d)" << Words({"a b", "c'd"});
+    QTest::newRow("nothing is a shell's")
+        << "rm -f x;reboot $(id) `id` | sh"
+        << Words({"rm", "-f", "x;reboot", "$(id)", "`id`", "|", "sh"});
+    QTest::newRow("an empty word") << "x '' y" << Words({"x", "", "y"});
+    QTest::newRow("quotes joined to a word")
+        << R"(--to='a b'"c")" << Words(QStringList{"--to=a bc"});
+    QTest::newRow("a quote left open") << "x \"y" << Words();
+    QTest::newRow("a backslash at the end") << "x \\" << Words();
+    QTest::newRow("blank") << "   " << Words();
+}
+
+void AlarmsTest::commandWords()
+{
+    QFETCH(QString, line);
+    QFETCH(std::optional<QStringList>, words);
+    QCOMPARE(SplitCommandWords(line), words);
+}
+
+QTEST_GUILESS_MAIN(AlarmsTest)
+#include "tst_alarms.moc"
