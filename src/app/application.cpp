@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "alarmcommands.h"
 #include "commandmenu.h"
 #include "core/receivecycle.h"
 #include "core/textreport.h"
@@ -27,8 +28,9 @@
 Application::Application(Prompts &prompts, const Clock &clock, Options options, QObject *parent)
     : QObject(parent), m_prompts(prompts), m_clock(clock), m_options(std::move(options))
 {
-    // A full log takes no reading, but a recording does.
-    m_link.setFrameWanted([this] { return !m_state.isFull() || m_recorder.isRecording(); });
+    // A full log takes no reading, but a recording and the alarms do.
+    m_link.setFrameWanted(
+        [this] { return !m_state.isFull() || m_recorder.isRecording() || m_alarms.armed(); });
     connect(&m_link, &MeterLink::frameReceived, this, &Application::acceptArrivedFrame);
 }
 
@@ -102,6 +104,7 @@ void Application::start()
     m_data->setCommandMenu(m_commandMenu->menu());
     new RunFileCommands(*this);
     RecordingCommands::install(*this);
+    AlarmCommands::install(*this);
 
     m_state.varmax = kUnsetExtreme;
     m_state.varmin = kUnsetExtreme;
@@ -237,13 +240,18 @@ void Application::acceptFrameAt(const MeterFrame &frame, const QDateTime &arriva
 {
     const std::optional<FrameOutcome> outcome = ReceiveFrame(m_state, frame, arrival);
     if (!outcome) {
-        // The log is full, its question perhaps open: the recording still takes the reading.
-        if (m_recorder.isRecording())
-            m_recorder.take(RecordOfFrame(frame, m_state.shownUnit, arrival));
+        // The log is full, its question perhaps open: the recording and the alarms still take
+        // the reading.
+        if (m_recorder.isRecording() || m_alarms.armed()) {
+            const DataRecord record = RecordOfFrame(frame, m_state.shownUnit, arrival);
+            if (m_recorder.isRecording()) m_recorder.take(record);
+            m_alarms.take(record);
+        }
         return;
     }
     if (m_journal) m_journal->append(m_state.record(m_state.DataCount));
     if (m_recorder.isRecording()) m_recorder.take(m_state.record(m_state.DataCount));
+    m_alarms.take(m_state.record(m_state.DataCount));
 
     m_data->addReading(m_state.DataCount, outcome->row);
     m_show->showLiveReading(outcome->panel);

@@ -2,6 +2,7 @@
 // one place where one window's action reaches into another (the receive cycle above all).
 #pragma once
 
+#include "core/alarmmonitor.h"
 #include "core/clock.h"
 #include "core/journal.h"
 #include "core/meterframe.h"
@@ -89,6 +90,8 @@ public:
     SharedState &state() { return m_state; }
     Settings &settings() { return m_options.settings ? *m_options.settings : m_noSettings; }
     Recorder &recorder() { return m_recorder; }
+    AlarmMonitor &alarms() { return m_alarms; }
+    const Clock &clock() const { return m_clock; }
     MeterLink &link() { return m_link; }
     MainForm *mainForm() const { return m_main; }
     ConnectForm *connectForm() const { return m_connect; }
@@ -123,6 +126,7 @@ private:
     Settings m_noSettings;
     SharedState m_state;
     Recorder m_recorder; // before the link: frames of a closing link may still be recorded
+    AlarmMonitor m_alarms;
     MeterLink m_link;
     MainForm *m_main = nullptr; // owns the panels
     ConnectForm *m_connect = nullptr;

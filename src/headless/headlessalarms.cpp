@@ -28,9 +28,9 @@ QString AlarmLimitsLine(const AlarmSettings &settings)
         if (limits.low.on)
             parts.append(QStringLiteral("below ") + ShortestDecimal(limits.low.value, c));
         if (!parts.isEmpty())
-            readings.append(
-                (reading == AlarmReading::Main ? QStringLiteral("main ") : QStringLiteral("second ")) +
-                parts.join(QStringLiteral(", ")));
+            readings.append((reading == AlarmReading::Main ? QStringLiteral("main ")
+                                                           : QStringLiteral("second ")) +
+                            parts.join(QStringLiteral(", ")));
     }
     const QString unit = settings.unit ? QStringLiteral("in ") + TemperatureUnitSign(*settings.unit)
                                        : QStringLiteral("in the first unit shown");

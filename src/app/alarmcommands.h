@@ -1,0 +1,53 @@
+// The alarms with a window: the limits dialog in the command menu, the live panel's alarm line,
+// the tone on a rise and the desktop notification, each rise and fall told by the run's
+// AlarmMonitor.
+#pragma once
+
+#include "alarmsound.h"
+#include "core/alarmrules.h"
+#include "desktopnotifier.h"
+
+#include <functional>
+#include <optional>
+#include <QObject>
+#include <QStringList>
+
+class Application;
+class AlarmStrip;
+class QAction;
+
+class AlarmCommands : public QObject
+{
+    Q_OBJECT
+public:
+    // Takes the remembered limits, adds the entry to the application's command menu and the
+    // line to its live panel; lives as long as the application.
+    static AlarmCommands *install(Application &app);
+
+    // The menu entry: asks for the limits and applies them.
+    void chooseLimits();
+    // In force from the next reading and remembered; an alarm whose limit changed falls.
+    void apply(const AlarmSettings &settings);
+    // Asks for the limits (the dialog; tests put their own answer here). The notice says what
+    // keeps alarms from being told in full.
+    std::function<std::optional<AlarmSettings>(const AlarmSettings &current,
+                                               const QString &notice)>
+        askLimits;
+
+    QAction *limitsAction() const { return m_action; }
+    AlarmStrip *strip() const { return m_strip; }
+    DesktopNotifier &notifier() { return m_notifier; }
+    AlarmSound &sound() { return m_sound; }
+
+private:
+    explicit AlarmCommands(Application &app);
+    void alarmChanged(const AlarmEvent &event);
+    void tellProblem(const QString &reason);
+
+    Application &m_app;
+    QAction *m_action = nullptr;
+    AlarmStrip *m_strip = nullptr;
+    DesktopNotifier m_notifier;
+    AlarmSound m_sound;
+    QStringList m_problems;
+};
