@@ -33,10 +33,11 @@ AlarmCommands::AlarmCommands(Application &app) : QObject(&app), m_app(app)
     connect(&monitor, &AlarmMonitor::alarmChanged, this, &AlarmCommands::alarmChanged);
     connect(&m_notifier, &DesktopNotifier::unavailable, this, &AlarmCommands::tellProblem);
     connect(&m_sound, &AlarmSound::unavailable, this, &AlarmCommands::tellProblem);
-    if (monitor.armed()) QTimer::singleShot(kProbeAfterStartMs, &m_notifier, &DesktopNotifier::probe);
+    if (monitor.armed())
+        QTimer::singleShot(kProbeAfterStartMs, &m_notifier, &DesktopNotifier::probe);
 
-    askLimits = [this](const AlarmSettings &current, const QString &notice)
-        -> std::optional<AlarmSettings> {
+    askLimits = [this](const AlarmSettings &current,
+                       const QString &notice) -> std::optional<AlarmSettings> {
         AlarmDialog dialog(current, TemperatureUnitOfSign(m_app.state().shownUnit), notice,
                            m_app.mainForm());
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -44,7 +45,8 @@ AlarmCommands::AlarmCommands(Application &app) : QObject(&app), m_app(app)
     };
     CommandMenu &menu = *app.commandMenu();
     menu.addSeparator();
-    m_action = menu.add(QStringLiteral("Alarm limits\u2026"), QKeySequence(QStringLiteral("Ctrl+L")));
+    m_action =
+        menu.add(QStringLiteral("Alarm limits\u2026"), QKeySequence(QStringLiteral("Ctrl+L")));
     connect(m_action, &QAction::triggered, this, &AlarmCommands::chooseLimits);
 }
 

@@ -30,8 +30,7 @@ public:
     void apply(const AlarmSettings &settings);
     // Asks for the limits (the dialog; tests put their own answer here). The notice says what
     // keeps alarms from being told in full.
-    std::function<std::optional<AlarmSettings>(const AlarmSettings &current,
-                                               const QString &notice)>
+    std::function<std::optional<AlarmSettings>(const AlarmSettings &current, const QString &notice)>
         askLimits;
 
     QAction *limitsAction() const { return m_action; }

@@ -60,7 +60,8 @@ QByteArray AlarmTone()
         for (int i = 0; i < beep; ++i) {
             const double envelope = std::min({1.0, double(i) / fade, double(beep - i) / fade});
             const double wave = std::sin(2 * std::numbers::pi * kPitch * i / kAlarmToneRate);
-            samples[b * (beep + gap) + i] = qint16(std::lround(32767 * kLoudness * envelope * wave));
+            samples[b * (beep + gap) + i] =
+                qint16(std::lround(32767 * kLoudness * envelope * wave));
         }
     }
     return out;
@@ -82,11 +83,15 @@ void AlarmSound::play()
     m_thread = std::thread([this] {
         const QString problem = PlayOnDefaultDevice(AlarmTone());
         if (!problem.isEmpty()) {
-            QMetaObject::invokeMethod(this, [this, problem] {
-                if (m_told) return;
-                m_told = true;
-                Q_EMIT unavailable(QStringLiteral("the alarm sound cannot be played: %1").arg(problem));
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this, problem] {
+                    if (m_told) return;
+                    m_told = true;
+                    Q_EMIT unavailable(
+                        QStringLiteral("the alarm sound cannot be played: %1").arg(problem));
+                },
+                Qt::QueuedConnection);
         }
         m_playing = false;
     });

@@ -4,11 +4,11 @@
 
 #include "core/alarmrules.h"
 
+#include <optional>
 #include <QDBusConnection>
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <optional>
 
 class DesktopNotifier : public QObject
 {

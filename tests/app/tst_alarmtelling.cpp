@@ -126,8 +126,8 @@ void AlarmsTest::toldOnThePanelBySoundAndOnTheDesktop()
     m_service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_service.start(QStringLiteral(NOTIFY_SERVICE), {});
     QVERIFY(m_service.waitForStarted(30000));
-    QTRY_VERIFY_WITH_TIMEOUT((m_serviceOut += m_service.readAllStandardOutput()).startsWith("ready"),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (m_serviceOut += m_service.readAllStandardOutput()).startsWith("ready"), 30000);
 
     AppFixture f;
     f.start();

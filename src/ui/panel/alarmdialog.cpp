@@ -43,15 +43,15 @@ AlarmDialog::AlarmDialog(const AlarmSettings &current, std::optional<Temperature
         return out;
     };
     grid->addWidget(new QLabel(QStringLiteral("Main reading")), 0, 0);
-    m_mainHigh = limitRow(0, 1, QStringLiteral("mainHigh"), QStringLiteral("above"),
-                          current.main.high);
-    m_mainLow = limitRow(0, 3, QStringLiteral("mainLow"), QStringLiteral("below"),
-                         current.main.low);
+    m_mainHigh =
+        limitRow(0, 1, QStringLiteral("mainHigh"), QStringLiteral("above"), current.main.high);
+    m_mainLow =
+        limitRow(0, 3, QStringLiteral("mainLow"), QStringLiteral("below"), current.main.low);
     grid->addWidget(new QLabel(QStringLiteral("Second reading")), 1, 0);
-    m_secondHigh = limitRow(1, 1, QStringLiteral("secondHigh"), QStringLiteral("above"),
-                            current.second.high);
-    m_secondLow = limitRow(1, 3, QStringLiteral("secondLow"), QStringLiteral("below"),
-                           current.second.low);
+    m_secondHigh =
+        limitRow(1, 1, QStringLiteral("secondHigh"), QStringLiteral("above"), current.second.high);
+    m_secondLow =
+        limitRow(1, 3, QStringLiteral("secondLow"), QStringLiteral("below"), current.second.low);
 
     m_unit = new QComboBox;
     m_unit->setObjectName(QStringLiteral("unit"));

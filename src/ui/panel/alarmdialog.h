@@ -4,8 +4,8 @@
 
 #include "core/alarmrules.h"
 
-#include <QDialog>
 #include <optional>
+#include <QDialog>
 
 class QCheckBox;
 class QComboBox;
