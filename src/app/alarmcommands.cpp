@@ -45,8 +45,8 @@ AlarmCommands::AlarmCommands(Application &app) : QObject(&app), m_app(app)
     };
     CommandMenu &menu = *app.commandMenu();
     menu.addSeparator();
-    m_action =
-        menu.add(QStringLiteral("Alarm limits\u2026"), QKeySequence(QStringLiteral("Ctrl+L")));
+    m_action = menu.add(QStringLiteral("Alarm limits\u2026"),
+                        QKeySequence(QStringLiteral("Ctrl+Shift+L")));
     connect(m_action, &QAction::triggered, this, &AlarmCommands::chooseLimits);
 }
 

@@ -84,7 +84,7 @@ void Describe(QCommandLineParser &parser)
         "  Open... (Ctrl+O)                   a saved report, CSV file or recording\n"
         "  Save graph as PNG... (Ctrl+Shift+G), Save graph as SVG...\n"
         "  Save graph sheet as PDF...         the printed graph sheet\n"
-        "  Alarm limits... (Ctrl+L)           high and low limits on each reading, told on the\n"
+        "  Alarm limits... (Ctrl+Shift+L)     high and low limits on each reading, told on the\n"
         "                                     panel, by a tone and as a desktop notification"));
     parser.addHelpOption();
     parser.addVersionOption();

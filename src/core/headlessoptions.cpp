@@ -147,7 +147,7 @@ HeadlessOptions HeadlessOptionsFrom(const QCommandLineParser &parser)
              {kAlarmHigh, kAlarmLow, kAlarmUnit, kAlarmDelay, kAlarmHysteresis, kOnAlarm})
             if (out.error.isEmpty() && parser.isSet(option))
                 out.error = QStringLiteral("--%1 is for --headless; with a window the limits "
-                                           "are set in Alarm limits\u2026 (Ctrl+L).")
+                                           "are set in Alarm limits\u2026 (Ctrl+Shift+L).")
                                 .arg(option);
         return out;
     }

@@ -233,7 +233,7 @@ void AlarmsTest::limitsChosenAndRemembered()
     options.settings = &settings;
     f.start(options);
     auto *alarms = f.app->findChild<AlarmCommands *>();
-    QCOMPARE(alarms->limitsAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
+    QCOMPARE(alarms->limitsAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+L")));
     QVERIFY(f.app->commandMenu()->menu()->actions().contains(alarms->limitsAction()));
 
     // The dialog as the user fills it in.

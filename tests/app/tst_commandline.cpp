@@ -29,7 +29,7 @@ private Q_SLOTS:
                                "--alarm-delay <S>",
                                "--alarm-hysteresis <D>",
                                "--on-alarm <CMD>",
-                               "Alarm limits... (Ctrl+L)"};
+                               "Alarm limits... (Ctrl+Shift+L)"};
         const QStringList version{"vantrel " VANTREL_VERSION_TEXT "\n"};
         QTest::newRow("--help") << QStringList{"--help"} << 0 << help << "";
         QTest::newRow("-h") << QStringList{"-h"} << 0 << help << "";
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QTest::newRow("alarm limits without --headless")
             << QStringList{"--alarm-high", "850"} << 1 << QStringList{}
             << "--alarm-high is for --headless; with a window the limits are set in Alarm "
-               "limits\u2026 (Ctrl+L).\n";
+               "limits\u2026 (Ctrl+Shift+L).\n";
         QTest::newRow("an alarm command with a quote left open")
             << QStringList{"--headless",  "--port", "p",          "--record", "x.csv",
                            "--alarm-low", "20",     "--on-alarm", "'ring"}

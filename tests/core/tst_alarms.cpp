@@ -468,7 +468,7 @@ void AlarmsTest::headlessOptions()
     // Without --headless the limits are the window's.
     QVERIFY(ParseHeadlessOptions(QStringList{"vantrel"} + alarmArgs)
                 .error.endsWith(QStringLiteral("is for --headless; with a window the limits are "
-                                               "set in Alarm limits\u2026 (Ctrl+L).")));
+                                               "set in Alarm limits\u2026 (Ctrl+Shift+L).")));
 }
 
 void AlarmsTest::commandWords_data()
