@@ -99,11 +99,13 @@ AlarmInput AlarmInputOf(const DataRecord &record)
     in.time = record.Arrival;
     in.unit = TemperatureUnitOfSign(record.UnitText);
     in.function = record.Marks.function;
-    in.main = {true, record.Marks.mainOverload, record.Value};
+    // A reading recalled from the meter's memory (MEM) is no temperature of now.
+    const bool live = !record.Marks.mem;
+    in.main = {live, record.Marks.mainOverload, record.Value};
     // A record that does not know what the display showed tells nothing of the second reading.
     const bool secondShown =
         record.Marks.known && IndicatorsFor(record.Marks.statMode, record.Marks.singleInput).second;
-    in.second = {secondShown, record.Marks.secondOverload, record.SecondValue};
+    in.second = {live && secondShown, record.Marks.secondOverload, record.SecondValue};
     return in;
 }
 

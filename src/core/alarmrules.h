@@ -7,8 +7,9 @@
 //   another unit is compared with the limits converted to its unit (a T1-T2 difference without
 //   the offset), so a change of unit on the meter neither raises nor drops an alarm.
 // - A reading that shows no value for a limit (OL for the high and low limits, a second reading
-//   the display hides, no known unit) tells nothing: a standing alarm stands on, and a delay
-//   that was running starts again with the next reading that tells.
+//   the display hides, no known unit, a reading recalled from the meter's memory) tells
+//   nothing: a standing alarm stands on, and a delay that was running starts again with the
+//   next reading that tells.
 // - A gap (more than kAlarmGapMs between readings, or a clock that went back) starts running
 //   delays again: nobody saw the reading stay beyond the limit in between. Standing alarms stand.
 // - When the input a reading shows changes (T1 to T1-T2, say), that reading's standing alarms

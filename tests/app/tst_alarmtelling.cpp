@@ -50,6 +50,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void withoutANotificationService();
     void toldOnThePanelBySoundAndOnTheDesktop();
+    void judgedWhileTheFullLogWaits();
     void noSessionBus();
     void limitsChosenAndRemembered();
 
@@ -209,6 +210,25 @@ void AlarmsTest::toldOnThePanelBySoundAndOnTheDesktop()
     QVERIFY(strip->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(notifications().size(), 5, 30000);
     QCOMPARE(alarms->sound().plays(), plays);
+}
+
+void AlarmsTest::judgedWhileTheFullLogWaits()
+{
+    // The full log's question is left open (Later): the log takes nothing, the alarms go on.
+    AppFixture f;
+    QVERIFY(f.startOnline());
+    f.prompts.answers = {Prompts::Answer::Later};
+    for (int i = 0; i < MaxLogSize; ++i)
+        f.app->acceptFrame(Frame(Reading(20)));
+    QCOMPARE(f.prompts.count("question"), 1);
+    QVERIFY(f.app->state().isFull());
+    AlarmSettings high = Furnace();
+    high.delaySeconds = 0;
+    f.app->findChild<AlarmCommands *>()->apply(high);
+    f.pty->write(FrameBytes(Reading(70)));
+    QTRY_COMPARE_WITH_TIMEOUT(f.app->alarms().standing().size(), 1, 30000);
+    QCOMPARE(f.app->alarms().standing().at(0).value, std::optional<double>(70));
+    QCOMPARE(f.app->state().DataCount, MaxLogSize);
 }
 
 void AlarmsTest::noSessionBus()

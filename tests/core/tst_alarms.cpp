@@ -317,6 +317,12 @@ void AlarmsTest::fromLoggedFrames()
     QCOMPARE(Brief(spy.at(1).at(0).value<AlarmEvent>()),
              QStringLiteral("+T2 high 50C @2 since 2 =60"));
     QCOMPARE(monitor.standing().size(), 2);
+    // The meter's stored readings (MEM) are no temperatures of now: nothing falls by them.
+    FrameFields recalled = Reading(20, 20);
+    recalled.mem = true;
+    log(recalled, 3);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(monitor.standing().size(), 2);
     // Switched off while standing: told as a fall at once.
     monitor.setSettings(Limits(850), kStart.addSecs(3));
     QCOMPARE(spy.count(), 3);
