@@ -70,7 +70,7 @@ void AlarmCommands::apply(const AlarmSettings &settings)
 
 void AlarmCommands::alarmChanged(const AlarmEvent &event)
 {
-    m_strip->showStanding(m_app.alarms().standing());
+    if (m_strip) m_strip->showStanding(m_app.alarms().standing());
     if (event.rises && m_app.alarms().settings().sound) m_sound.play();
     m_notifier.notify(event);
 }
@@ -81,5 +81,5 @@ void AlarmCommands::tellProblem(const QString &reason)
     std::fprintf(stderr, "vantrel: %s\n", qPrintable(reason));
     std::fflush(stderr);
     m_problems.append(reason);
-    m_strip->setNote(m_problems.join(QStringLiteral("; ")));
+    if (m_strip) m_strip->setNote(m_problems.join(QStringLiteral("; ")));
 }

@@ -6,14 +6,15 @@
 #include "alarmsound.h"
 #include "core/alarmrules.h"
 #include "desktopnotifier.h"
+#include "ui/panel/alarmstrip.h"
 
 #include <functional>
 #include <optional>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 class Application;
-class AlarmStrip;
 class QAction;
 
 class AlarmCommands : public QObject
@@ -45,7 +46,7 @@ private:
 
     Application &m_app;
     QAction *m_action = nullptr;
-    AlarmStrip *m_strip = nullptr;
+    QPointer<AlarmStrip> m_strip; // the panel's, which may go first at the end
     DesktopNotifier m_notifier;
     AlarmSound m_sound;
     QStringList m_problems;
