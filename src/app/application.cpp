@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "alarmcommands.h"
 #include "commandmenu.h"
 #include "core/receivecycle.h"
 #include "core/savedrun.h"
@@ -159,6 +160,7 @@ void Application::installCommands()
     new RecordingCommands(
         m_run, m_prompts, settings(), *m_commandMenu,
         [this](const QString &path) { m_connect->setRecording(path); }, this);
+    new AlarmCommands(m_run, settings(), m_clock, *m_commandMenu, m_show, m_main, this);
 }
 
 void Application::offerLeftOverReadings()

@@ -82,7 +82,9 @@ void Describe(QCommandLineParser &parser)
         "on the table or the graph:\n"
         "  Open... (Ctrl+O)                   a saved report, CSV file or recording\n"
         "  Save graph as PNG... (Ctrl+Shift+G), Save graph as SVG...\n"
-        "  Save graph sheet as PDF...         the printed graph sheet"));
+        "  Save graph sheet as PDF...         the printed graph sheet\n"
+        "  Alarm limits... (Ctrl+Shift+L)     high and low limits on each reading, told on the\n"
+        "                                     panel, by a tone and as a desktop notification"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(kPortOption);

@@ -160,14 +160,13 @@ private:
         status.recordedLines = m_recording.lines();
         status.recordingOpen = m_recording.isOpen();
         status.recordingProblem = m_recording.problem();
-        const bool changed =
-            force || !status.journalWarnings.isEmpty() ||
-            status.journalPath != m_reported.status.journalPath ||
-            status.journalProblem != m_reported.status.journalProblem ||
-            status.journalSyncs != m_reported.status.journalSyncs ||
-            status.recording != m_reported.status.recording ||
-            status.recordingOpen != m_reported.status.recordingOpen ||
-            status.recordingProblem != m_reported.status.recordingProblem;
+        const bool changed = force || !status.journalWarnings.isEmpty() ||
+                             status.journalPath != m_reported.status.journalPath ||
+                             status.journalProblem != m_reported.status.journalProblem ||
+                             status.journalSyncs != m_reported.status.journalSyncs ||
+                             status.recording != m_reported.status.recording ||
+                             status.recordingOpen != m_reported.status.recordingOpen ||
+                             status.recordingProblem != m_reported.status.recordingProblem;
         const bool progressed = (m_done != m_reported.done ||
                                  status.recordedLines != m_reported.status.recordedLines) &&
                                 Clock::now() - m_lastReport >= kProgressEvery;
@@ -254,8 +253,9 @@ DiskWriter::Ticket DiskWriter::startJournal(JournalFiles::Folder folder,
 {
     Work work;
     work.kind = Work::Kind::JournalStart;
-    work.journal = std::make_shared<std::pair<JournalFiles::Folder, std::optional<JournalFiles::Slot>>>(
-        std::move(folder), std::move(file));
+    work.journal =
+        std::make_shared<std::pair<JournalFiles::Folder, std::optional<JournalFiles::Slot>>>(
+            std::move(folder), std::move(file));
     work.text = problem;
     return push(std::move(work));
 }

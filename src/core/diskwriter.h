@@ -45,9 +45,9 @@ public:
         QString journalProblem;      // why readings are not reaching the disk
         QStringList journalWarnings; // names passed over since the last status
         int journalSyncs = 0;
-        qint64 backlog = 0;          // what was handed over and not yet carried out
-        quint64 recording = 0;       // the recording this says something of (its ticket)
-        qint64 recordedLines = 0;    // lines in its file
+        qint64 backlog = 0;       // what was handed over and not yet carried out
+        quint64 recording = 0;    // the recording this says something of (its ticket)
+        qint64 recordedLines = 0; // lines in its file
         bool recordingOpen = false;
         QString recordingProblem; // why it stopped on its own, or why its stop failed
     };

@@ -1,6 +1,89 @@
 #include "headlessoptions.h"
 
+#include "alarmcommand.h"
 #include <QCommandLineParser>
+
+#include <cmath>
+
+namespace {
+
+const QString kAlarmHigh = QStringLiteral("alarm-high");
+const QString kAlarmLow = QStringLiteral("alarm-low");
+const QString kAlarmUnit = QStringLiteral("alarm-unit");
+const QString kAlarmDelay = QStringLiteral("alarm-delay");
+const QString kAlarmHysteresis = QStringLiteral("alarm-hysteresis");
+const QString kOnAlarm = QStringLiteral("on-alarm");
+
+// A number with a dot, whatever the locale: the same command works everywhere.
+std::optional<double> Number(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// Each value of --alarm-high or --alarm-low: VALUE (the main reading) or main=VALUE or
+// second=VALUE. An error, or empty.
+QString TakeLimits(const QStringList &values, const QString &option,
+                   AlarmLimit ReadingLimits::*which, AlarmSettings &alarms)
+{
+    for (const QString &given : values) {
+        const qsizetype equals = given.indexOf(QLatin1Char('='));
+        const QString reading = equals < 0 ? QStringLiteral("main") : given.left(equals).trimmed();
+        ReadingLimits *limits = nullptr;
+        if (reading == QLatin1String("main")) limits = &alarms.main;
+        if (reading == QLatin1String("second")) limits = &alarms.second;
+        const std::optional<double> value = Number(given.mid(equals + 1));
+        if (!limits || !value)
+            return QStringLiteral(
+                       "--%1 takes a number, or main=NUMBER or second=NUMBER: not \"%2\".")
+                .arg(option, given);
+        if ((limits->*which).on)
+            return QStringLiteral("--%1 is given twice for the %2 reading.").arg(option, reading);
+        limits->*which = {true, *value};
+    }
+    return {};
+}
+
+// The alarms' options into `out`; an error, or empty.
+QString TakeAlarmOptions(const QCommandLineParser &parser, HeadlessOptions &out)
+{
+    AlarmSettings &alarms = out.alarms;
+    QString error = TakeLimits(parser.values(kAlarmHigh), kAlarmHigh, &ReadingLimits::high, alarms);
+    if (error.isEmpty())
+        error = TakeLimits(parser.values(kAlarmLow), kAlarmLow, &ReadingLimits::low, alarms);
+    if (!error.isEmpty()) return error;
+    const bool anyAlarmOption = parser.isSet(kAlarmUnit) || parser.isSet(kAlarmDelay) ||
+                                parser.isSet(kAlarmHysteresis) || parser.isSet(kOnAlarm);
+    if (anyAlarmOption && !alarms.anyOn())
+        return QStringLiteral("--alarm-unit, --alarm-delay, --alarm-hysteresis and --on-alarm need "
+                              "--alarm-high or --alarm-low.");
+    if (parser.isSet(kAlarmUnit)) {
+        alarms.unit = TemperatureUnitOfLetter(parser.value(kAlarmUnit).trimmed());
+        if (!alarms.unit) return QStringLiteral("--alarm-unit takes C, F or K.");
+    }
+    const auto seconds = [&parser](const QString &option, double &into) -> QString {
+        if (!parser.isSet(option)) return {};
+        const std::optional<double> value = Number(parser.value(option));
+        if (!value || *value < 0 || *value > 86400)
+            return QStringLiteral("--%1 takes a number from 0 to 86400.").arg(option);
+        into = *value;
+        return {};
+    };
+    error = seconds(kAlarmDelay, alarms.delaySeconds);
+    if (error.isEmpty()) error = seconds(kAlarmHysteresis, alarms.hysteresis);
+    if (!error.isEmpty()) return error;
+    if (parser.isSet(kOnAlarm)) {
+        // Split as a shell would split words, but never run through one.
+        const std::optional<QStringList> words = SplitCommandWords(parser.value(kOnAlarm));
+        if (!words) return QStringLiteral("--on-alarm needs a command (with every quote closed).");
+        out.onAlarm = *words;
+    }
+    return {};
+}
+
+} // namespace
 
 QList<QCommandLineOption> HeadlessCommandLineOptions()
 {
@@ -18,6 +101,34 @@ QList<QCommandLineOption> HeadlessCommandLineOptions()
                            QStringLiteral("With --headless: keep only the first reading of "
                                           "every S seconds (default 0: every reading)."),
                            QStringLiteral("S")),
+        QCommandLineOption(kAlarmHigh,
+                           QStringLiteral("With --headless: an alarm rises when the main reading "
+                                          "goes above this (main=V or second=V for either "
+                                          "reading; give it once for each). OL on a reading "
+                                          "with a limit is an alarm of its own."),
+                           QStringLiteral("[READING=]V")),
+        QCommandLineOption(kAlarmLow, QStringLiteral("With --headless: the same for going below."),
+                           QStringLiteral("[READING=]V")),
+        QCommandLineOption(kAlarmUnit,
+                           QStringLiteral("The unit of the limits: C, F or K (default: the first "
+                                          "unit the meter shows). Readings in another unit are "
+                                          "compared in theirs."),
+                           QStringLiteral("U")),
+        QCommandLineOption(kAlarmDelay,
+                           QStringLiteral("An alarm rises only once the reading has been beyond "
+                                          "its limit S seconds (default 0)."),
+                           QStringLiteral("S")),
+        QCommandLineOption(kAlarmHysteresis,
+                           QStringLiteral("An alarm falls only when the reading is back inside "
+                                          "its limit by D (default 0)."),
+                           QStringLiteral("D")),
+        QCommandLineOption(kOnAlarm,
+                           QStringLiteral("Run CMD (split into words, no shell) each time an "
+                                          "alarm rises or falls, one at a time, with the facts "
+                                          "in VANTREL_ALARM, VANTREL_ALARM_READING, _INPUT, "
+                                          "_LIMIT, _LIMIT_VALUE, _VALUE, _UNIT, _TIME, _SINCE, "
+                                          "_CAUSE and _TEXT."),
+                           QStringLiteral("CMD")),
     };
 }
 
@@ -32,6 +143,12 @@ HeadlessOptions HeadlessOptionsFrom(const QCommandLineParser &parser)
     if (!out.headless) {
         if (hasRecord || hasInterval)
             out.error = QStringLiteral("--record and --interval are for --headless.");
+        for (const QString &option :
+             {kAlarmHigh, kAlarmLow, kAlarmUnit, kAlarmDelay, kAlarmHysteresis, kOnAlarm})
+            if (out.error.isEmpty() && parser.isSet(option))
+                out.error = QStringLiteral("--%1 is for --headless; with a window the limits "
+                                           "are set in Alarm limits\u2026 (Ctrl+Shift+L).")
+                                .arg(option);
         return out;
     }
     if (out.port.isEmpty() || out.recordPath.isEmpty()) {
@@ -45,6 +162,7 @@ HeadlessOptions HeadlessOptionsFrom(const QCommandLineParser &parser)
         if (!ok || !(out.intervalSeconds >= 0) || out.intervalSeconds > 86400)
             out.error = QStringLiteral("--interval takes a number of seconds from 0 to 86400.");
     }
+    if (out.error.isEmpty()) out.error = TakeAlarmOptions(parser, out);
     return out;
 }
 

@@ -1,6 +1,9 @@
 // The command line of a run without a window: --headless --port PORT --record FILE
-// [--interval S], shared by `vantrel` (help, mistakes) and the headless program it hands over to.
+// [--interval S] [alarm limits and --on-alarm CMD], shared by `vantrel` (help, mistakes) and the
+// headless program it hands over to.
 #pragma once
+
+#include "alarmrules.h"
 
 #include <QCommandLineOption>
 #include <QList>
@@ -15,10 +18,12 @@ struct HeadlessOptions
     QString port;
     QString recordPath;
     double intervalSeconds = 0;
-    QString error; // what is wrong with the options; empty when they are fine
+    AlarmSettings alarms;
+    QStringList onAlarm; // the alarm command: program, then its arguments
+    QString error;       // what is wrong with the options; empty when they are fine
 };
 
-// --headless, --record and --interval (the program adds --port itself).
+// --headless, --record, --interval and the alarms' options (the program adds --port itself).
 QList<QCommandLineOption> HeadlessCommandLineOptions();
 
 // What a parser that knows the options above and --port found. With --headless, --port and

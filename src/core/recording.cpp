@@ -51,8 +51,7 @@ bool Recording::stop()
     if (m_takeNews) m_takeNews();
     m_stopping = false;
     QString problem = m_lastWord;
-    if (!inTime)
-        problem = UserText::RecordingNotWrittenInTime(QDir::toNativeSeparators(m_path));
+    if (!inTime) problem = UserText::RecordingNotWrittenInTime(QDir::toNativeSeparators(m_path));
     m_ticket = 0;
     Q_EMIT recordingChanged(false);
     if (problem.isEmpty()) return true;

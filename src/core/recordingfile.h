@@ -26,10 +26,10 @@ std::optional<FileId> FileIdOf(const QString &path);
 
 struct Opened
 {
-    int fd = -1;          // at the file's end, the heading written
+    int fd = -1; // at the file's end, the heading written
     FileId id;
     qint64 lastReading = 0; // the number on a continued recording's last line; 0 when new
-    QString error;        // why the file cannot take the recording (fd -1)
+    QString error;          // why the file cannot take the recording (fd -1)
 };
 
 Opened Open(const QString &path, Existing existing);

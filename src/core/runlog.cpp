@@ -10,10 +10,10 @@ RunLog::RunLog(Options options, QObject *parent)
       m_recording(m_writer, [this] { takeNews(); })
 {
     ResetToStartupDefaults(m_state);
-    m_writer.status().setOnItems([this] {
-        QMetaObject::invokeMethod(this, &RunLog::takeNews, Qt::QueuedConnection);
-    });
+    m_writer.status().setOnItems(
+        [this] { QMetaObject::invokeMethod(this, &RunLog::takeNews, Qt::QueuedConnection); });
     connect(&m_recording, &Recording::recordingChanged, this, &RunLog::tellWantsFrames);
+    connect(&m_alarms, &AlarmMonitor::settingsChanged, this, &RunLog::tellWantsFrames);
 }
 
 RunLog::~RunLog()
@@ -25,8 +25,7 @@ void RunLog::openJournal()
 {
     if (m_options.journalFolder.isEmpty() || m_journal) return;
     m_journal = std::make_unique<Journal>(m_options.journalFolder, m_writer,
-                                          m_options.legacyJournalFolder,
-                                          m_options.journalRetryMs);
+                                          m_options.legacyJournalFolder, m_options.journalRetryMs);
     // A journal that cannot be written now is told and tried again; the run goes on meanwhile.
     m_journal->open();
 }
@@ -47,16 +46,19 @@ std::optional<FrameOutcome> RunLog::accept(const ArrivedFrame &frame)
     const DecodedReading reading = DecodeFrame(frame.frame, m_locale);
     std::optional<FrameOutcome> outcome = ReceiveFrame(m_state, reading, frame.wall, m_locale);
     if (!outcome) {
-        // The log is full, its question perhaps open: the recording still takes the reading.
+        // The log is full, its question perhaps open: the recording and the alarms still take
+        // the reading.
         if (m_journal) m_journal->pass(frame.seq);
-        if (m_recording.isRecording()) {
+        if (m_recording.isRecording() || m_alarms.armed()) {
             DataRecord record;
             FillRecord(record, reading, m_state.shownUnit, frame.wall, m_locale);
             m_recording.take(record);
+            m_alarms.take(record);
         }
         return outcome;
     }
     m_recording.take(m_state.record(m_state.DataCount));
+    m_alarms.take(m_state.record(m_state.DataCount));
     if (outcome->logFull) tellWantsFrames();
     return outcome;
 }
@@ -78,9 +80,9 @@ RunLog::Replaced RunLog::replace(const QList<DataRecord> &records)
     TakeIntoLog(m_state, records);
     // The journal mirrors the log: readings that arrive later follow these in it.
     if (m_journal)
-        m_journal->replace(std::span<const DataRecord>(m_state.DataRecords)
-                               .first(std::size_t(m_state.DataCount)),
-                           m_lastSeq + 1);
+        m_journal->replace(
+            std::span<const DataRecord>(m_state.DataRecords).first(std::size_t(m_state.DataCount)),
+            m_lastSeq + 1);
     // The panel's extremes are the opened run's, by the rule the live readings follow.
     Replaced out;
     m_state.varmin = m_state.varmax = kUnsetExtreme;
@@ -104,7 +106,8 @@ bool RunLog::finish(bool settled)
 
 bool RunLog::wantsFrames() const
 {
-    return !m_state.isFull() || m_recording.isRecording() || m_options.startAfreshWhenFull;
+    return !m_state.isFull() || m_recording.isRecording() || m_alarms.armed() ||
+           m_options.startAfreshWhenFull;
 }
 
 void RunLog::tellWantsFrames()

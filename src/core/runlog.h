@@ -5,6 +5,7 @@
 // recorder each hold one; it needs nothing but Qt Core.
 #pragma once
 
+#include "alarmmonitor.h"
 #include "arrivedframe.h"
 #include "diskwriter.h"
 #include "journal.h"
@@ -59,6 +60,8 @@ public:
     FrameTap *frameTap() { return m_options.journalFolder.isEmpty() ? nullptr : &m_writer; }
     Recording &recording() { return m_recording; }
     const Recording &recording() const { return m_recording; }
+    // The alarms on the readings: every reading received is judged, logged or not.
+    AlarmMonitor &alarms() { return m_alarms; }
 
     // A frame from the link, logged and recorded. None when the log is full (then it is only
     // recorded); the caller asks the user when the outcome says the log became full.
@@ -73,7 +76,8 @@ public:
     // (recording().error() says why).
     bool finish(bool settled);
 
-    // Whether a frame would be taken at all: a full log takes none unless it is recorded.
+    // Whether a frame would be taken at all: a full log takes none unless it is recorded or
+    // judged by the alarms.
     bool wantsFrames() const;
 
 Q_SIGNALS:
@@ -90,6 +94,7 @@ private:
     DiskWriter m_writer;
     std::unique_ptr<Journal> m_journal;
     Recording m_recording;
+    AlarmMonitor m_alarms;
     quint64 m_lastSeq = 0; // of the last frame taken in or passed
     bool m_wanted = true;
 };

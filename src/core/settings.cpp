@@ -4,11 +4,25 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString kFullScaleKey = QStringLiteral("chart/fullScale");
 const QString kLastFolderKey = QStringLiteral("folders/last");
 const QString kRecordingIntervalKey = QStringLiteral("recording/interval");
+
+const QString kAlarmGroup = QStringLiteral("alarms");
+
+// A number that an edited file may have spoilt: none unless finite.
+std::optional<double> FiniteNumber(const QVariant &value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number)) return std::nullopt;
+    return number;
+}
 
 QString WindowKey(const QString &window)
 {
@@ -79,6 +93,52 @@ void Settings::rememberFolderOf(const QString &file)
 {
     if (!m_settings || file.isEmpty()) return;
     m_settings->setValue(kLastFolderKey, QFileInfo(file).absolutePath());
+}
+
+AlarmSettings Settings::alarms() const
+{
+    AlarmSettings out;
+    if (!m_settings) return out;
+    m_settings->beginGroup(kAlarmGroup);
+    const auto limit = [this](const QString &name) {
+        AlarmLimit limit;
+        const std::optional<double> value = FiniteNumber(m_settings->value(name));
+        limit.on = value && m_settings->value(name + QStringLiteral("On")).toBool();
+        limit.value = value.value_or(0);
+        return limit;
+    };
+    out.main = {limit(QStringLiteral("mainHigh")), limit(QStringLiteral("mainLow"))};
+    out.second = {limit(QStringLiteral("secondHigh")), limit(QStringLiteral("secondLow"))};
+    out.unit = TemperatureUnitOfLetter(m_settings->value(QStringLiteral("unit")).toString());
+    out.delaySeconds =
+        std::max(0.0, FiniteNumber(m_settings->value(QStringLiteral("delay"))).value_or(0));
+    out.hysteresis =
+        std::max(0.0, FiniteNumber(m_settings->value(QStringLiteral("hysteresis"))).value_or(0));
+    out.sound = m_settings->value(QStringLiteral("sound"), true).toBool();
+    m_settings->endGroup();
+    return out;
+}
+
+void Settings::setAlarms(const AlarmSettings &alarms)
+{
+    if (!m_settings) return;
+    m_settings->beginGroup(kAlarmGroup);
+    const auto setLimit = [this](const QString &name, const AlarmLimit &limit) {
+        m_settings->setValue(name, limit.value);
+        m_settings->setValue(name + QStringLiteral("On"), limit.on);
+    };
+    setLimit(QStringLiteral("mainHigh"), alarms.main.high);
+    setLimit(QStringLiteral("mainLow"), alarms.main.low);
+    setLimit(QStringLiteral("secondHigh"), alarms.second.high);
+    setLimit(QStringLiteral("secondLow"), alarms.second.low);
+    if (alarms.unit)
+        m_settings->setValue(QStringLiteral("unit"), TemperatureUnitLetter(*alarms.unit));
+    else
+        m_settings->remove(QStringLiteral("unit"));
+    m_settings->setValue(QStringLiteral("delay"), alarms.delaySeconds);
+    m_settings->setValue(QStringLiteral("hysteresis"), alarms.hysteresis);
+    m_settings->setValue(QStringLiteral("sound"), alarms.sound);
+    m_settings->endGroup();
 }
 
 void Settings::sync()

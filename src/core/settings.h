@@ -1,7 +1,10 @@
-// What the program remembers between runs (the full scale, window places, the last folder),
+// What the program remembers between runs (the full scale, window places, the last folder,
+// the alarm limits),
 // in the platform's settings file. Without a file nothing is remembered, so tests and tools
 // never touch the user's settings.
 #pragma once
+
+#include "alarmrules.h"
 
 #include <memory>
 #include <optional>
@@ -43,6 +46,10 @@ public:
     // The folder of the file last saved or opened; empty when none is remembered.
     QString lastFolder() const;
     void rememberFolderOf(const QString &file);
+
+    // The alarm limits and how alarms are told; all off when none are remembered.
+    AlarmSettings alarms() const;
+    void setAlarms(const AlarmSettings &alarms);
 
     // Writes what changed to the file now.
     void sync();

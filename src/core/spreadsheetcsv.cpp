@@ -81,6 +81,11 @@ const char *statFlag(int statMode)
 
 } // namespace
 
+QByteArray timeField(const QDateTime &when)
+{
+    return isoTime(when);
+}
+
 QByteArray heading()
 {
     return kHeading + "\r\n";

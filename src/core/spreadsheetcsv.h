@@ -12,6 +12,9 @@
 
 namespace SpreadsheetCsv {
 
+// A time as the file writes it: "2026-12-13T17:04:15.123+01:00", the offset always given.
+QByteArray timeField(const QDateTime &when);
+
 // "time,reading,function,main,second,unit,flags" and CR LF.
 QByteArray heading();
 

@@ -77,6 +77,10 @@ bool HeadlessRun::start()
             if (!text.isEmpty()) say(text);
         });
     }
+    if (m_options.alarms.anyOn())
+        m_alarms =
+            std::make_unique<HeadlessAlarms>(m_run.alarms(), m_options.alarms, m_options.onAlarm,
+                                             [this](const QString &line) { say(line); });
     say(QStringLiteral("recording from %1 to \"%2\"%3")
             .arg(m_options.port, QDir::toNativeSeparators(m_options.recordPath),
                  m_options.intervalSeconds > 0

@@ -6,8 +6,10 @@
 
 #include "core/clock.h"
 #include "core/runlog.h"
+#include "headlessalarms.h"
 #include "link/meterlink.h"
 
+#include <memory>
 #include <QObject>
 #include <QTimer>
 
@@ -23,6 +25,8 @@ public:
         QString journalFolder; // empty: no journal
         QString byIdRoot = QStringLiteral("/dev/serial/by-id");
         int statusEveryMs = 5000;
+        AlarmSettings alarms; // none on: no alarms
+        QStringList onAlarm;  // the command run on each rise and fall, split into words
     };
 
     explicit HeadlessRun(Options options, QObject *parent = nullptr);
@@ -47,6 +51,7 @@ private:
     Options m_options;
     SystemClock m_clock;
     RunLog m_run;
+    std::unique_ptr<HeadlessAlarms> m_alarms; // while a limit is on
     MeterLink m_link;
     QTimer m_status;
     qint64 m_readings = 0;

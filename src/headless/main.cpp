@@ -37,6 +37,8 @@ int main(int argc, char *argv[])
     options.port = parsed.port;
     options.recordPath = parsed.recordPath;
     options.intervalSeconds = parsed.intervalSeconds;
+    options.alarms = parsed.alarms;
+    options.onAlarm = parsed.onAlarm;
     options.journalFolder = Journal::DefaultFolder();
     HeadlessRun run(options);
 

@@ -22,7 +22,14 @@ private Q_SLOTS:
                                "Save graph as PNG...",
                                "--headless",
                                "--record <FILE>",
-                               "--interval <S>"};
+                               "--interval <S>",
+                               "--alarm-high <[READING=]V>",
+                               "--alarm-low <[READING=]V>",
+                               "--alarm-unit <U>",
+                               "--alarm-delay <S>",
+                               "--alarm-hysteresis <D>",
+                               "--on-alarm <CMD>",
+                               "Alarm limits... (Ctrl+Shift+L)"};
         const QStringList version{"vantrel " VANTREL_VERSION_TEXT "\n"};
         QTest::newRow("--help") << QStringList{"--help"} << 0 << help << "";
         QTest::newRow("-h") << QStringList{"-h"} << 0 << help << "";
@@ -43,6 +50,14 @@ private Q_SLOTS:
         QTest::newRow("an interval that is no number")
             << QStringList{"--headless", "--port", "p", "--record", "x.csv", "--interval", "1,5"}
             << 1 << QStringList{} << "--interval takes a number of seconds from 0 to 86400.\n";
+        QTest::newRow("alarm limits without --headless")
+            << QStringList{"--alarm-high", "850"} << 1 << QStringList{}
+            << "--alarm-high is for --headless; with a window the limits are set in Alarm "
+               "limits\u2026 (Ctrl+Shift+L).\n";
+        QTest::newRow("an alarm command with a quote left open")
+            << QStringList{"--headless",  "--port", "p",          "--record", "x.csv",
+                           "--alarm-low", "20",     "--on-alarm", "'ring"}
+            << 1 << QStringList{} << "--on-alarm needs a command (with every quote closed).\n";
     }
     void answersWithoutDisplay()
     {

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void recordsUntilStopped();
     void reattachesAfterAnUnplug();
     void portErrorsAsWithAWindow();
+    void alarmsOnAFurnace();
 };
 
 void HeadlessTest::recordsUntilStopped_data()
@@ -217,6 +218,124 @@ void HeadlessTest::portErrorsAsWithAWindow()
     QVERIFY(
         QString::fromLocal8Bit(vantrel.readAllStandardError())
             .contains(QStringLiteral("Cannot record to \"%1\": It is a folder.").arg(home.path())));
+}
+
+void HeadlessTest::alarmsOnAFurnace()
+{
+    if (SimProcess::program().isEmpty()) QSKIP("METERSIM is not set");
+    // The line stays quiet until the recorder is up: the cycle starts with T1 at 20.
+    SimProcess sim;
+    QVERIFY2(sim.start({"--rate", "30", "--scenario", "furnace", "--start-delay", "3", "--quiet"}),
+             qPrintable(sim.errorString()));
+    QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral("furnace.csv"));
+    // A command in a folder with a blank, and an argument a shell would run.
+    const QString script = home.filePath(QStringLiteral("on alarm.sh"));
+    const QString told = home.filePath(QStringLiteral("told.txt"));
+    const QString trap = home.filePath(QStringLiteral("trap"));
+    {
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n"
+                   "echo \"$VANTREL_ALARM $VANTREL_ALARM_READING $VANTREL_ALARM_INPUT "
+                   "$VANTREL_ALARM_LIMIT $VANTREL_ALARM_LIMIT_VALUE $VANTREL_ALARM_VALUE "
+                   "$VANTREL_ALARM_UNIT $VANTREL_ALARM_TIME $VANTREL_ALARM_SINCE $2\" >> \"$1\"\n");
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+    QProcess vantrel;
+    vantrel.setProcessEnvironment(Headless(home));
+    vantrel.start(QStringLiteral(VANTREL_PROGRAM),
+                  {"--headless", "--port", sim.slavePath(), "--record", path, "--alarm-low", "35",
+                   "--alarm-high", "60", "--alarm-high", "second=70", "--alarm-delay", "0.5",
+                   "--alarm-hysteresis", "2", "--alarm-unit", "C", "--on-alarm",
+                   QStringLiteral("'%1' '%2' '$(touch %3)'").arg(script, told, trap)});
+    QByteArray err;
+    const auto alarmLines = [&] {
+        err += vantrel.readAllStandardError();
+        QList<QByteArray> lines;
+        for (const QByteArray &line : err.split('\n'))
+            if (line.startsWith("vantrel: alarm ") && !line.startsWith("vantrel: alarm limits"))
+                lines.append(line.mid(9));
+        return lines;
+    };
+    // One cycle: low rises and falls, high rises, the second's high rises and falls, high falls,
+    // low rises again as it cools.
+    QTRY_VERIFY_WITH_TIMEOUT(alarmLines().size() >= 7, 90000);
+    QCOMPARE(::kill(pid_t(vantrel.processId()), SIGTERM), 0);
+    QVERIFY(vantrel.waitForFinished(60000));
+    QCOMPARE(vantrel.exitCode(), 0);
+    QVERIFY2(err.contains("vantrel: alarm limits: main above 60, below 35; second above 70; in "
+                          "\u2103; delay 0.5 s; hysteresis 2"),
+             err.constData());
+    const QList<QByteArray> lines = alarmLines();
+
+    // Each line against the readings as recorded: a rise tells when the reading crossed and
+    // comes with the first reading at least the delay later, every reading between beyond the
+    // limit; a fall comes with the first reading back inside by the hysteresis.
+    const SpreadsheetCsv::ReadResult recorded = SpreadsheetCsv::read(ReadAll(path));
+    QVERIFY2(recorded.ok(), qPrintable(recorded.error));
+    const QList<DataRecord> &rows = recorded.records;
+    const auto rowAt = [&rows](const QByteArray &time) -> qsizetype {
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (SpreadsheetCsv::timeField(rows[i].Arrival) == time) return i;
+        return -1;
+    };
+    QStringList kinds;
+    for (const QByteArray &line : lines) {
+        // "alarm rises at T: T1 high limit 60 ℃; main reading 60.5 ℃; beyond it since S"
+        const QString text = QString::fromUtf8(line);
+        const QStringList words = text.split(u' ');
+        QVERIFY2(words.size() == 17, qPrintable(text));
+        const bool rises = words[1] == u"rises";
+        const QByteArray time = words[3].chopped(1).toLatin1();
+        const bool second = words[9] == u"second";
+        const bool high = words[5] == u"high";
+        const double limit = words[7].toDouble();
+        const QByteArray since = words.last().toLatin1();
+        const qsizetype at = rowAt(time);
+        const qsizetype from = rowAt(since);
+        QVERIFY2(at > 0 && from >= 0 && from <= at, qPrintable(text));
+        const auto value = [&](qsizetype i) {
+            return second ? rows[i].SecondValue : rows[i].Value;
+        };
+        const auto beyond = [&](qsizetype i) { return high ? value(i) > limit : value(i) < limit; };
+        const auto back = [&](qsizetype i) {
+            return high ? value(i) <= limit - 2 : value(i) >= limit + 2;
+        };
+        QCOMPARE(words[11].toDouble(), value(at));
+        kinds.append(words[4] + u' ' + words[5] + (rises ? u'+' : u'-'));
+        QVERIFY2(from == 0 || !beyond(from - 1), qPrintable(text));
+        if (rises) {
+            for (qsizetype i = from; i <= at; ++i)
+                QVERIFY2(beyond(i), qPrintable(text));
+            QVERIFY2(rows[from].Arrival.msecsTo(rows[at].Arrival) >= 500, qPrintable(text));
+            QVERIFY2(rows[from].Arrival.msecsTo(rows[at - 1].Arrival) < 500, qPrintable(text));
+        } else {
+            QVERIFY2(back(at) && !back(at - 1), qPrintable(text));
+        }
+    }
+    QCOMPARE(kinds.mid(0, 7), (QStringList{"T1 low+", "T1 low-", "T1 high+", "T2 high+", "T2 high-",
+                                           "T1 high-", "T1 low+"}));
+
+    // The command ran once for each, in order, with the facts in its environment, and no shell
+    // ran the argument.
+    const QList<QByteArray> commandLines = ReadAll(told).trimmed().split('\n');
+    QCOMPARE(commandLines.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QList<QByteArray> facts = commandLines[i].split(' ');
+        const QStringList words = QString::fromUtf8(lines[i]).split(u' ');
+        QVERIFY2(facts.size() == 11, commandLines[i].constData());
+        QCOMPARE(facts[0], words[1] == u"rises" ? "rise" : "fall");
+        QCOMPARE(facts[2], words[4].toUtf8());
+        QCOMPARE(facts[3], words[5].toUtf8());
+        QCOMPARE(facts[4], words[7].toUtf8());
+        QCOMPARE(facts[5], words[11].toUtf8());
+        QCOMPARE(facts[6], "C");
+        QCOMPARE(facts[7], words[3].chopped(1).toUtf8());
+        QCOMPARE(facts[8], words.last().toUtf8());
+        QCOMPARE(facts[9] + ' ' + facts[10], QStringLiteral("$(touch %1)").arg(trap).toUtf8());
+    }
+    QVERIFY(!QFileInfo::exists(trap));
 }
 
 QTEST_GUILESS_MAIN(HeadlessTest)

@@ -14,6 +14,7 @@ private Q_SLOTS:
     void keptForTheNextRun();
     void nothingWithoutAFile();
     void damagedPlaceIsNone();
+    void alarmLimitsKept();
     void fitsOnScreens_data();
     void fitsOnScreens();
 };
@@ -62,6 +63,41 @@ void SettingsTest::damagedPlaceIsNone()
     Settings settings(file);
     QVERIFY(!settings.windowFrame(QStringLiteral("main")));
     QVERIFY(!settings.windowFrame(QStringLiteral("graph")));
+}
+
+void SettingsTest::alarmLimitsKept()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("vantrel.conf"));
+    AlarmSettings alarms;
+    alarms.main = {{true, 850.5}, {false, -20}};
+    alarms.second = {{false, 0}, {true, 2}};
+    alarms.unit = TemperatureUnit::Fahrenheit;
+    alarms.delaySeconds = 2.5;
+    alarms.hysteresis = 1.5;
+    alarms.sound = false;
+    {
+        Settings settings(file);
+        QCOMPARE(settings.alarms(), AlarmSettings()); // all off at first
+        settings.setAlarms(alarms);
+    }
+    QCOMPARE(Settings(file).alarms(), alarms);
+    QCOMPARE(Settings().alarms(), AlarmSettings());
+
+    // An edited file: a limit that is no number is off, a negative delay none.
+    {
+        QSettings raw(file, QSettings::IniFormat);
+        raw.setValue(QStringLiteral("alarms/mainHigh"), QStringLiteral("hot"));
+        raw.setValue(QStringLiteral("alarms/secondLow"), QStringLiteral("nan"));
+        raw.setValue(QStringLiteral("alarms/delay"), -3);
+        raw.setValue(QStringLiteral("alarms/unit"), QStringLiteral("R"));
+    }
+    const AlarmSettings read = Settings(file).alarms();
+    QVERIFY(!read.main.high.on);
+    QVERIFY(!read.second.low.on);
+    QCOMPARE(read.delaySeconds, 0.0);
+    QVERIFY(!read.unit);
+    QCOMPARE(read.hysteresis, 1.5);
 }
 
 void SettingsTest::fitsOnScreens_data()

@@ -214,7 +214,7 @@ void TestFrameEncoder::displayValueFromDouble()
 
 void TestFrameEncoder::scenarioNames()
 {
-    QCOMPARE(AllScenarios().size(), 8);
+    QCOMPARE(AllScenarios().size(), 9);
     for (const ScenarioInfo &info : AllScenarios()) {
         QCOMPARE(ScenarioFromName(info.name), std::optional<Scenario>(info.id));
         QCOMPARE(ScenarioName(info.id), info.name);
@@ -242,6 +242,27 @@ void TestFrameEncoder::scenariosKeepTheirPromises()
         clockTexts.insert(QStringLiteral("%1:%2:%3").arg(f.hours).arg(f.minutes).arg(f.seconds));
     }
     QCOMPARE(clockTexts.size(), 1000);
+
+    // furnace: 20 up to 80 and back in 0.5 steps, T2 3 behind, T1 open at the end of every
+    // fourth cycle only.
+    int open = 0;
+    double highest = 0;
+    for (quint64 k = 0; k < 4 * kFurnaceCycleFrames; ++k) {
+        const DecodedReading r = decoded(Scenario::Furnace, k);
+        const double main = FurnaceMain(k);
+        highest = std::max(highest, main);
+        QVERIFY(main >= 20 && main <= 80);
+        QCOMPARE(r.SecondValue, main - 3);
+        if (r.MainText == QLatin1String("OL")) {
+            ++open;
+            QVERIFY(k >= 4 * kFurnaceCycleFrames - kFurnaceOpenFrames);
+        } else {
+            QCOMPARE(r.MainValue, main);
+        }
+        if (k > 0 && !FurnaceOpen(k)) QVERIFY(std::fabs(FurnaceMain(k - 1) - main) == 0.5);
+    }
+    QCOMPARE(open, kFurnaceOpenFrames);
+    QCOMPARE(highest, 80.0);
 
     // single: byte 1 = 19, no statistics mode.
     for (quint64 k = 0; k < 100; ++k) {

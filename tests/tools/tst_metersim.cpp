@@ -228,6 +228,7 @@ void TestMeterSim::streamFollowsScenario_data()
     QTest::newRow("ramp") << QStringLiteral("ramp");
     QTest::newRow("types") << QStringLiteral("types");
     QTest::newRow("stats") << QStringLiteral("stats");
+    QTest::newRow("furnace") << QStringLiteral("furnace");
 }
 
 void TestMeterSim::streamFollowsScenario()

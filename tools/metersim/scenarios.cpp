@@ -1,5 +1,6 @@
 #include "scenarios.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -77,6 +78,16 @@ FrameFields statsFrame(quint64 index)
     return f;
 }
 
+FrameFields furnaceFrame(quint64 index)
+{
+    FrameFields f = rampFrame(index);
+    const double main = FurnaceMain(index);
+    f.main = DisplayValueFromDouble(main);
+    f.main.overload = FurnaceOpen(index);
+    f.second = DisplayValueFromDouble(main - 3);
+    return f;
+}
+
 constexpr Scenario kMixedOrder[] = {Scenario::Ramp,     Scenario::Single, Scenario::Overload,
                                     Scenario::Negative, Scenario::Types,  Scenario::Stats};
 
@@ -105,6 +116,9 @@ const QList<ScenarioInfo> &AllScenarios()
         {Scenario::Count, QStringLiteral("count"),
          QStringLiteral("frame n shows n: main n mod 50000, second n / 50000 (whole numbers), "
                         "so every reading can be checked")},
+        {Scenario::Furnace, QStringLiteral("furnace"),
+         QStringLiteral("T1 heats 20.0..80.0 and cools back in 0.5 steps (240 frames), T2 3 "
+                        "degrees behind; every 4th cycle ends with T1 open (OL) for 60 frames")},
     };
     return list;
 }
@@ -172,6 +186,8 @@ FrameFields ScenarioFrame(Scenario scenario, quint64 index)
         return typesFrame(index);
     case Scenario::Stats:
         return statsFrame(index);
+    case Scenario::Furnace:
+        return furnaceFrame(index);
     case Scenario::Mixed: {
         const auto segments = static_cast<quint64>(std::size(kMixedOrder));
         return ScenarioFrame(kMixedOrder[(index / kMixedSegmentFrames) % segments], index);
@@ -180,6 +196,18 @@ FrameFields ScenarioFrame(Scenario scenario, quint64 index)
         return countFrame(index);
     }
     return rampFrame(index);
+}
+
+double FurnaceMain(quint64 index)
+{
+    const int t = static_cast<int>(index % kFurnaceCycleFrames);
+    return 20.0 + 0.5 * std::min(t, kFurnaceCycleFrames - t);
+}
+
+bool FurnaceOpen(quint64 index)
+{
+    return (index / kFurnaceCycleFrames) % 4 == 3 &&
+           index % kFurnaceCycleFrames >= kFurnaceCycleFrames - kFurnaceOpenFrames;
 }
 
 FrameFields StoredReading(int i)

@@ -18,7 +18,8 @@ enum class Scenario
     Types,
     Stats,
     Mixed,
-    Count
+    Count,
+    Furnace
 };
 
 struct ScenarioInfo
@@ -45,6 +46,13 @@ std::optional<quint64> CountIndex(double mainValue, double secondValue);
 // What the meter answers to the stored-readings request: this many frames with MEM set.
 inline constexpr int kStoredReadingCount = 5;
 FrameFields StoredReading(int i); // 0 .. kStoredReadingCount - 1
+
+// A furnace cycle: T1 heats from 20.0 to 80.0 and cools back in 0.5 steps, T2 lags 3 degrees
+// behind; every fourth cycle ends with T1 open (OL) for its last kFurnaceOpenFrames frames.
+inline constexpr int kFurnaceCycleFrames = 240;
+inline constexpr int kFurnaceOpenFrames = 60;
+double FurnaceMain(quint64 index); // T1 as sent; OL frames too carry it
+bool FurnaceOpen(quint64 index);
 
 // Mixed runs through the other scenarios in this many frames each.
 inline constexpr int kMixedSegmentFrames = 20;
