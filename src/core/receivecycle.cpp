@@ -19,7 +19,8 @@ void FillRecord(DataRecord &record, const DecodedReading &r, const QString &unit
                     r.Hold,
                     r.Mem,
                     static_cast<std::uint8_t>(r.StatMode),
-                    r.Function};
+                    r.Function,
+                    r.UnitSign.has_value()};
 }
 
 DataRecord RecordOfFrame(const MeterFrame &frame, const QString &shownUnit,

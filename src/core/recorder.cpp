@@ -95,13 +95,15 @@ Opened open(const QString &path, Recorder::Existing existing)
     if (existing == Recorder::Existing::Replace || st.st_size == 0) {
         if (::ftruncate(out.fd, 0) != 0) return fail(ErrnoText(errno));
     } else {
-        QByteArray start(64, '\0');
+        QByteArray start(128, '\0');
         const ssize_t n = ::pread(out.fd, start.data(), std::size_t(start.size()), 0);
         if (n < 0) return fail(ErrnoText(errno));
         start.truncate(n);
-        if (!SpreadsheetCsv::looksLikeOne(start))
-            return fail(QStringLiteral("It holds something other than a recording and is left "
-                                       "as it is; choose another name."));
+        // Lines of another layout or style would make a file no reader takes whole.
+        if (SpreadsheetCsv::styleOf(start) != CsvStyle())
+            return fail(QStringLiteral("It holds something other than a recording in this "
+                                       "layout and style and is left as it is; choose another "
+                                       "name."));
         // A line cut off by a crash would run into the next one: the recording goes on after
         // the last whole line.
         off_t end = st.st_size;
