@@ -175,7 +175,8 @@ bool Application::connectPort(const QString &name)
     // The user's own choice ends any waiting for a vanished meter.
     m_link.stopWaitingForDevice();
     if (!m_link.connectTo(name)) {
-        m_prompts.message(PortErrorMessage(m_link.lastError()));
+        m_prompts.message(PortErrorMessage(m_link.lastError()), kAppTitle,
+                          Prompts::Severity::Critical);
         return false;
     }
     m_connectedAt = m_clock.now();
@@ -309,7 +310,8 @@ void Application::shutdown()
         // file now.
         const QSignalBlocker quiet(m_recorder);
         if (!m_recorder.stop())
-            m_prompts.message(QStringLiteral("The recording stopped: %1").arg(m_recorder.error()));
+            m_prompts.message(QStringLiteral("The recording stopped: %1").arg(m_recorder.error()),
+                              kAppTitle, Prompts::Severity::Critical);
     }
     settings().setFullScale(m_show->trend().fullScaleText());
     if (m_graph) m_graph->close(); // its place is remembered as it closes

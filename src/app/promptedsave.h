@@ -22,3 +22,6 @@ inline const QString kCsvFilter = QStringLiteral("csv files (*.csv)|*.csv");
 // counts as written.
 SaveResult SaveWithPrompt(Prompts &prompts, const QString &filter,
                           const std::function<QByteArray()> &bytes);
+// The same where the filter offers several file types: the bytes of the type chosen.
+SaveResult SaveWithPrompt(Prompts &prompts, const QString &filter,
+                          const std::function<QByteArray(int type)> &bytes);

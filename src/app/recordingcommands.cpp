@@ -2,7 +2,9 @@
 
 #include "application.h"
 #include "commandmenu.h"
+#include "core/csvstyle.h"
 #include "core/recorder.h"
+#include "core/recordinginterval.h"
 #include "core/spreadsheetcsv.h"
 #include "promptedsave.h"
 #include "ui/main/connectform.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
 
@@ -38,7 +41,7 @@ RecordingCommands::RecordingCommands(Application &app) : QObject(&app), m_app(ap
 {
     bool ok = false;
     const double stored = QSettings().value(kSettingsKey, 0).toDouble(&ok);
-    m_interval = ok && stored > 0 && stored <= kMaxIntervalSeconds ? stored : 0;
+    m_interval = ok && IsRecordingInterval(stored) ? stored : 0;
 
     CommandMenu &menu = *app.commandMenu();
     menu.addSeparator();
@@ -54,10 +57,7 @@ RecordingCommands::RecordingCommands(Application &app) : QObject(&app), m_app(ap
         m_intervalActions.append(choice);
     }
     QAction *typed = m_intervalMenu->addAction(QStringLiteral("seconds…"));
-    connect(typed, &QAction::triggered, this, [this] {
-        if (const std::optional<double> seconds = askSeconds()) chooseInterval(*seconds);
-        markInterval();
-    });
+    connect(typed, &QAction::triggered, this, &RecordingCommands::typeInterval);
     m_intervalActions.append(typed);
     for (QAction *choice : std::as_const(m_intervalActions)) {
         choice->setCheckable(true);
@@ -71,14 +71,15 @@ RecordingCommands::RecordingCommands(Application &app) : QObject(&app), m_app(ap
     connect(&app.recorder(), &Recorder::failed, this, &RecordingCommands::recordingFailed);
     connect(&app.recorder(), &Recorder::recordingChanged, this, &RecordingCommands::showRecording);
 
-    askSeconds = [this]() -> std::optional<double> {
+    // A text field, not a number box: a number box rounds and clamps what is typed unseen.
+    askSecondsText = [](const QString &shown) -> std::optional<QString> {
         bool accepted = false;
-        const double seconds = QInputDialog::getDouble(
+        const QString text = QInputDialog::getText(
             QApplication::activeWindow(), QStringLiteral("Recording interval"),
-            QStringLiteral("Keep one reading every (seconds):"), m_interval > 0 ? m_interval : 5,
-            0.1, kMaxIntervalSeconds, 1, &accepted);
+            QStringLiteral("Keep one reading every (seconds; 0 keeps every reading):"),
+            QLineEdit::Normal, shown, &accepted);
         if (!accepted) return std::nullopt;
-        return seconds;
+        return text;
     };
     markInterval();
     showRecording(false);
@@ -92,7 +93,8 @@ void RecordingCommands::recordToFile()
     Recorder &recorder = m_app.recorder();
     if (!recorder.start(path, m_interval, Recorder::Existing::Replace))
         m_app.prompts().message(QStringLiteral("Cannot record to \"%1\": %2")
-                                    .arg(QDir::toNativeSeparators(path), recorder.error()));
+                                    .arg(QDir::toNativeSeparators(path), recorder.error()),
+                                kAppTitle, Prompts::Severity::Critical);
 }
 
 void RecordingCommands::stopRecording()
@@ -103,14 +105,36 @@ void RecordingCommands::stopRecording()
 void RecordingCommands::exportSpreadsheet()
 {
     const SharedState &state = m_app.state();
-    if (state.DataCount < 1) return;
-    SaveWithPrompt(m_app.prompts(), kCsvFilter,
-                   [&state] { return SpreadsheetCsv::exportBytes(state); });
+    if (state.DataCount < 1) {
+        m_app.prompts().message(UserText::kNothingToExport);
+        return;
+    }
+    // Both styles offered, the one the locale's spreadsheets read first.
+    const CsvStyle first = CsvStyle::forLocale();
+    SaveWithPrompt(m_app.prompts(), UserText::SpreadsheetFilter(first), [&state, first](int type) {
+        return SpreadsheetCsv::exportBytes(state, UserText::SpreadsheetFilterStyle(first, type));
+    });
+}
+
+void RecordingCommands::typeInterval()
+{
+    QString shown = m_interval > 0 ? QLocale().toString(m_interval, 'g', 12) : QStringLiteral("5");
+    while (const std::optional<QString> text = askSecondsText(shown)) {
+        QString error;
+        if (const std::optional<double> seconds =
+                ParseRecordingInterval(*text, QLocale(), &error)) {
+            chooseInterval(*seconds);
+            break;
+        }
+        m_app.prompts().message(error, kAppTitle, Prompts::Severity::Warning);
+        shown = *text;
+    }
+    markInterval();
 }
 
 void RecordingCommands::chooseInterval(double seconds)
 {
-    if (!(seconds >= 0) || seconds > kMaxIntervalSeconds) return;
+    if (!IsRecordingInterval(seconds)) return;
     m_interval = seconds;
     QSettings().setValue(kSettingsKey, seconds);
     markInterval();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <QList>
 #include <QObject>
+#include <QString>
 
 class Application;
 class QAction;
@@ -18,7 +19,6 @@ public:
     // The intervals offered by name; a typed number of seconds is the other choice.
     static const QList<double> kIntervals; // seconds; 0 = every reading
     inline static const QString kSettingsKey = QStringLiteral("recording/interval");
-    static constexpr double kMaxIntervalSeconds = 86400;
 
     // Adds the entries to the application's command menu; lives as long as the application.
     static RecordingCommands *install(Application &app);
@@ -27,8 +27,11 @@ public:
     void stopRecording();
     void exportSpreadsheet();
     void chooseInterval(double seconds);
-    // Asks for a number of seconds (a dialog; tests put their own answer here).
-    std::function<std::optional<double>()> askSeconds;
+    // Asks for a number of seconds until one is in range or the asking is cancelled.
+    void typeInterval();
+    // Asks for the text of a number of seconds, offering `shown` (a dialog; tests put their own
+    // answers here). None when cancelled.
+    std::function<std::optional<QString>(const QString &shown)> askSecondsText;
 
     double interval() const { return m_interval; }
     QAction *recordAction() const { return m_record; }

@@ -49,7 +49,8 @@ void RunFileCommands::openRun()
     const SavedRun run = ReadSavedRun(fileName);
     const QString shownName = QDir::toNativeSeparators(fileName);
     if (!run.refusal.isEmpty()) {
-        prompts.message(UserText::OpenRefused(shownName, run.refusal));
+        prompts.message(UserText::OpenRefused(shownName, run.refusal), UserText::kAppTitle,
+                        Prompts::Severity::Warning);
         return;
     }
     if (!mayReplaceLog()) return;
@@ -158,10 +159,14 @@ void RunFileCommands::saveGraph(Picture picture)
     }
     const QString shownName = QDir::toNativeSeparators(fileName);
     if (bytes.isEmpty()) {
-        prompts.message(UserText::PictureFailed(
-            shownName, why.isEmpty() ? QStringLiteral("The picture could not be made.") : why));
+        prompts.message(
+            UserText::PictureFailed(
+                shownName, why.isEmpty() ? QStringLiteral("The picture could not be made.") : why),
+            UserText::kAppTitle, Prompts::Severity::Critical);
         return;
     }
     const SaveOutcome saved = SaveBytes(fileName, bytes);
-    if (!saved.ok) prompts.message(UserText::PictureFailed(shownName, saved.error));
+    if (!saved.ok)
+        prompts.message(UserText::PictureFailed(shownName, saved.error), UserText::kAppTitle,
+                        Prompts::Severity::Critical);
 }

@@ -3,7 +3,7 @@
 CsvStyle CsvStyle::forLocale(const QLocale &locale)
 {
     return CsvStyle(locale.decimalPoint() == QLatin1String(",") ? Kind::SemicolonComma
-                                                                 : Kind::CommaPoint);
+                                                                : Kind::CommaPoint);
 }
 
 std::optional<CsvStyle> CsvStyle::fromWord(QStringView word, const QLocale &locale)

@@ -29,6 +29,11 @@ public:
     static QStringList words();
 
     constexpr Kind kind() const { return m_kind; }
+    // The other of the two.
+    constexpr CsvStyle other() const
+    {
+        return CsvStyle(m_kind == Kind::CommaPoint ? Kind::SemicolonComma : Kind::CommaPoint);
+    }
     constexpr char separator() const { return m_kind == Kind::CommaPoint ? ',' : ';'; }
     constexpr char decimalMark() const { return m_kind == Kind::CommaPoint ? '.' : ','; }
     // "comma" or "semicolon", as fromWord takes it back.

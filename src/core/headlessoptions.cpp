@@ -1,5 +1,7 @@
 #include "headlessoptions.h"
 
+#include "recordinginterval.h"
+
 #include <QCommandLineParser>
 
 QList<QCommandLineOption> HeadlessCommandLineOptions()
@@ -39,11 +41,13 @@ HeadlessOptions HeadlessOptionsFrom(const QCommandLineParser &parser)
         return out;
     }
     if (hasInterval) {
-        bool ok = false;
         // A dot, whatever the locale: the same command works everywhere.
-        out.intervalSeconds = parser.value(QStringLiteral("interval")).toDouble(&ok);
-        if (!ok || !(out.intervalSeconds >= 0) || out.intervalSeconds > 86400)
-            out.error = QStringLiteral("--interval takes a number of seconds from 0 to 86400.");
+        const std::optional<double> seconds =
+            ParseRecordingInterval(parser.value(QStringLiteral("interval")), QLocale::c());
+        if (seconds)
+            out.intervalSeconds = *seconds;
+        else
+            out.error = QStringLiteral("--interval takes %1.").arg(RecordingIntervalRange());
     }
     return out;
 }

@@ -12,8 +12,8 @@ TimeTextReader::TimeTextReader(const QLocale &preferred, QDate latest)
 TimeTextReader::Forms TimeTextReader::formsOf(const QLocale &locale)
 {
     Forms forms{locale, locale.dateFormat(QLocale::ShortFormat), LongTimeFormat(locale)};
-    forms.twoDigitYear = !forms.date.contains(QLatin1String("yyyy")) &&
-                         forms.date.contains(QLatin1String("yy"));
+    forms.twoDigitYear =
+        !forms.date.contains(QLatin1String("yyyy")) && forms.date.contains(QLatin1String("yy"));
     return forms;
 }
 

@@ -42,7 +42,9 @@ private Q_SLOTS:
             << "--headless needs --port PORT and --record FILE.\n";
         QTest::newRow("an interval that is no number")
             << QStringList{"--headless", "--port", "p", "--record", "x.csv", "--interval", "1,5"}
-            << 1 << QStringList{} << "--interval takes a number of seconds from 0 to 86400.\n";
+            << 1 << QStringList{}
+            << "--interval takes a number of seconds from 0 (every reading) to 86400, to the "
+               "millisecond.\n";
     }
     void answersWithoutDisplay()
     {

@@ -364,7 +364,7 @@ void SpreadsheetCsvTest::readsBackAsMadeLive()
     for (int k = 1; k <= again.DataCount; ++k)
         again.record(k).No = k;
     QCOMPARE(SpreadsheetCsv::exportBytes(again, style), bytes);
-    const CsvStyle other = style == kComma ? kSemicolon : kComma;
+    const CsvStyle other = style.other();
     QCOMPARE(SpreadsheetCsv::exportBytes(again, other), SpreadsheetCsv::exportBytes(live, other));
 }
 
