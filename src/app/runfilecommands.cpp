@@ -2,9 +2,11 @@
 
 #include "application.h"
 #include "commandmenu.h"
+#include "core/pagecaption.h"
 #include "core/savedrun.h"
 #include "core/textreport.h"
 #include "core/usertexts.h"
+#include "openprogress.h"
 #include "print/graphreport.h"
 #include "print/qprintercanvas.h"
 #include "ui/graph/graphform.h"
@@ -13,6 +15,7 @@
 #include "ui/table/dataform.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -44,9 +47,10 @@ void RunFileCommands::openRun()
     Prompts &prompts = m_app.prompts();
     const QString fileName = prompts.openFileName(UserText::kOpenTitle, UserText::kOpenFilter);
     if (fileName.isEmpty()) return;
-    // Read whole before anything is asked or changed: a file that is no saved run disturbs
-    // nothing.
-    const SavedRun run = ReadSavedRun(fileName);
+    // Read whole before anything is asked or changed: a file that is no saved run, or whose
+    // reading is cancelled, disturbs nothing.
+    const SavedRun run = ReadSavedRunShowingProgress(fileName, QApplication::activeWindow());
+    if (run.cancelled) return;
     const QString shownName = QDir::toNativeSeparators(fileName);
     if (!run.refusal.isEmpty()) {
         prompts.message(UserText::OpenRefused(shownName, run.refusal), UserText::kAppTitle,
@@ -148,10 +152,10 @@ void RunFileCommands::saveGraph(Picture picture)
     QString why;
     switch (picture) {
     case Picture::Png:
-        bytes = GraphPicturePng(*graph);
+        bytes = GraphPicturePng(*graph, PageCaption(m_app.state()));
         break;
     case Picture::Svg:
-        bytes = GraphPictureSvg(*graph);
+        bytes = GraphPictureSvg(*graph, PageCaption(m_app.state()));
         break;
     case Picture::Pdf:
         bytes = GraphSheetPdf(m_app.state(), *captions, why);
