@@ -2,8 +2,8 @@
 
 #include "core/usertexts.h"
 
-#include <QCoreApplication>
 #include <algorithm>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -27,9 +27,8 @@ SavedRun ReadSavedRunShowingProgress(const QString &path, QWidget *parent)
         dialog.setValue(int(done * 1000 / std::max<qint64>(total, 1)));
         if (!sinceEvents.isValid() || sinceEvents.elapsed() >= 40) {
             // Until the dialog shows, nothing a user does can start another command.
-            QCoreApplication::processEvents(dialog.isVisible()
-                                                ? QEventLoop::AllEvents
-                                                : QEventLoop::ExcludeUserInputEvents);
+            QCoreApplication::processEvents(
+                dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
             sinceEvents.start();
         }
         return !dialog.wasCanceled();

@@ -45,16 +45,17 @@ void PageCaptionTest::caption_data()
                           "2026 00:00:10")
                .arg(c, f);
     QTest::newRow("readings without time at the ends")
-        << QList<Reading>{{"", "UNIT", -1}, {"", "UNIT", 5}, {"", "UNIT", 6}, {"", "UNIT", -1}}
-        << 1 << QStringLiteral("no type \u00b7 no unit \u00b7 13 Dec 2026 23:59:35 \u2013 23:59:36");
+        << QList<Reading>{{"", "UNIT", -1}, {"", "UNIT", 5}, {"", "UNIT", 6}, {"", "UNIT", -1}} << 1
+        << QStringLiteral("no type \u00b7 no unit \u00b7 13 Dec 2026 23:59:35 \u2013 23:59:36");
     QTest::newRow("only an older file's time texts")
         << QList<Reading>{{"TYPE T", "K", -1, "13.12.26\\17:04:15"},
                           {"TYPE T", "K", -1, "13.12.26\\17:05:15"}}
         << 1 << QStringLiteral("TYPE T \u00b7 K \u00b7 13.12.26 17:04:15 \u2013 13.12.26 17:05:15");
     QTest::newRow("no times at all") << QList<Reading>{{"TYPE T", "K", -1}} << 1
                                      << QStringLiteral("TYPE T \u00b7 K \u00b7 no times");
-    QTest::newRow("the second page") << QList<Reading>(150, {"TYPE N", "K", 0}) << 101
-                                     << QStringLiteral("TYPE N \u00b7 K \u00b7 13 Dec 2026 23:59:30");
+    QTest::newRow("the second page")
+        << QList<Reading>(150, {"TYPE N", "K", 0}) << 101
+        << QStringLiteral("TYPE N \u00b7 K \u00b7 13 Dec 2026 23:59:30");
     QTest::newRow("an empty log") << QList<Reading>{} << 1 << QStringLiteral("no readings");
 }
 
