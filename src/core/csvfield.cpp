@@ -6,19 +6,37 @@ namespace CsvField {
 
 namespace {
 
+// A signed number ("-1.0", "+2,5"): a spreadsheet makes a number of it, nothing more.
+bool isSignedNumber(QStringView text)
+{
+    qsizetype digits = 0;
+    bool mark = false;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            ++digits;
+        } else if ((c == u'.' || c == u',') && !mark) {
+            mark = true;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0;
+}
+
 bool startsLikeFormula(QStringView text)
 {
     if (text.isEmpty()) return false;
     switch (text.front().unicode()) {
     case '=':
-    case '+':
     case '@':
     case '\t':
     case '\r':
     case '\n':
         return true;
+    case '+':
     case '-':
-        return !ParseDataText(text).has_value();
+        return !isSignedNumber(text) && !ParseDataText(text).has_value();
     default:
         return false;
     }

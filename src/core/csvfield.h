@@ -8,8 +8,8 @@
 
 namespace CsvField {
 
-// Whether a spreadsheet would take the text for a formula. A reading's data text ("-12.3/4.5")
-// is a plain number to every spreadsheet that reads it as anything but text, and stays as it is.
+// Whether a spreadsheet would take the text for a formula. A signed number ("-1.0") and a
+// reading's data text ("-12.3/4.5") are at most numbers to a spreadsheet, and stay as they are.
 bool looksLikeFormula(QStringView text);
 
 // The text as its cell holds it, and back again: restored(neutralised(t)) == t for every t.

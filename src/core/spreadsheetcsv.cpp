@@ -481,25 +481,9 @@ ReadResult read(const QByteArray &bytes, const QLocale &locale, qsizetype keepLa
         // The older layout's columns where this one has them.
         const auto field = [&](Column c) -> const QByteArray & {
             static const QByteArray none;
+            constexpr int kOlderColumn[] = {0, -1, 1, 2, -1, 3, 4, 5, 6};
             if (!older) return fields[c];
-            switch (c) {
-            case Time:
-                return fields[0];
-            case Reading:
-                return fields[1];
-            case Type:
-                return fields[2];
-            case Main:
-                return fields[3];
-            case Second:
-                return fields[4];
-            case Unit:
-                return fields[5];
-            case Flags:
-                return fields[6];
-            default:
-                return none;
-            }
+            return kOlderColumn[c] < 0 ? none : fields[kOlderColumn[c]];
         };
         DataRecord r;
         DisplayMarks &m = r.Marks;

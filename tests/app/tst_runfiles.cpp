@@ -233,11 +233,9 @@ void RunFilesTest::longFileOpensItsLastReadings()
 
 void RunFilesTest::longReadingCanBeCancelled()
 {
-    QByteArray bytes = "\"NO.\",\"FUNC\",\"DATA\",\"UNIT\",\"TIME\"\r\n";
-    for (int i = 1; i <= 40000; ++i)
-        bytes += QByteArray::number(i) + ",\"TYPE K\",\"1.5/.0\",\"K\",\"07/03/26\\14:05:09\"\r\n";
     QTemporaryDir dir;
-    const QString path = Write(dir, QStringLiteral("long.csv"), bytes);
+    const QString path = Write(dir, QStringLiteral("long.csv"),
+                               QuotedCsv(40000, "1.5/.0", "K", "07/03/26\\14:05:09"));
     AppFixture f;
     f.start();
     Receive(f, 12);

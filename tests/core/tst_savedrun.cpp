@@ -391,9 +391,7 @@ void SavedRunTest::oddTextsComeBackWhole()
 
 void SavedRunTest::progressAndCancel()
 {
-    QByteArray bytes = "\"NO.\",\"FUNC\",\"DATA\",\"UNIT\",\"TIME\"\r\n";
-    for (int i = 1; i <= 30000; ++i)
-        bytes += QByteArray::number(i) + ",\"TYPE K\",\"1.5/.0\",\"K\",\"13.12.26\\17:04:15\"\r\n";
+    const QByteArray bytes = QuotedCsv(30000, "1.5/.0", "K", "13.12.26\\17:04:15");
     QTemporaryDir dir;
     const QString path = WriteFile(dir, QStringLiteral("long.csv"), bytes);
     // Told more than once, further each time, never past the end.

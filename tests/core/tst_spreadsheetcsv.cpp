@@ -269,19 +269,14 @@ void SpreadsheetCsvTest::textsQuotedAndNeutralised()
         const char *text;
         bool formula;
     } const cases[] = {
-        {"=1+1", true},
-        {"+1", true},
-        {"@SUM(A1)", true},
-        {"-2+3+cmd|' /C x'!A0", true},
-        {"\tx", true},
-        {"\r\nx", true},
-        {"-12.3/4.5", false},
-        {"-12,3/OL", false},
-        {"TYPE K", false},
-        {"'=1", false},
-        {"''+1", false},
-        {"", false},
-        {"13.12.26\\17:04:15", false},
+        {"=1+1", true},       {"+1+cmd|' /C x'!A0", true},
+        {"@SUM(A1)", true},   {"-2+3+cmd|' /C x'!A0", true},
+        {"\tx", true},        {"\r\nx", true},
+        {"-12.3/4.5", false}, {"-1.0", false},
+        {"+2,5", false},      {"-", true},
+        {"-12,3/OL", false},  {"TYPE K", false},
+        {"'=1", false},       {"''+1", false},
+        {"", false},          {"13.12.26\\17:04:15", false},
     };
     for (const auto &c : cases) {
         const QString text = QString::fromUtf8(c.text);
