@@ -20,8 +20,14 @@ TimeTextReader::Forms TimeTextReader::formsOf(const QLocale &locale)
 std::optional<QDateTime> TimeTextReader::readWith(const Forms &forms, const QString &dateText,
                                                   const QString &timeText) const
 {
-    QDate date = forms.locale.toDate(dateText, forms.date);
+    const bool chosen = &forms == &m_chosen;
+    QDate date = chosen && dateText == m_lastDateText ? m_lastDate
+                                                      : forms.locale.toDate(dateText, forms.date);
     if (!date.isValid()) return std::nullopt;
+    if (chosen) {
+        m_lastDateText = dateText;
+        m_lastDate = date;
+    }
     if (forms.twoDigitYear) {
         // The nearest such year: a clock a few years off still lands in the right century.
         int year = m_latest.year() / 100 * 100 + date.year() % 100;
@@ -83,6 +89,7 @@ std::optional<QDateTime> TimeTextReader::read(const QString &timeText)
     for (const Forms &forms : others()) {
         if ((m_last = readWith(forms, date, time))) {
             m_chosen = forms;
+            m_lastDateText.clear();
             m_searchesLeft = 4;
             return m_last;
         }

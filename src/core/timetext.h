@@ -44,4 +44,7 @@ private:
     int m_searchesLeft = 4; // a file of texts that read in no form is not searched for each
     QString m_lastText;
     std::optional<QDateTime> m_last;
+    // The date of the forms chosen, read once a day of readings.
+    mutable QString m_lastDateText;
+    mutable QDate m_lastDate;
 };
