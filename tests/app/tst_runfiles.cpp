@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
 Q_DECLARE_METATYPE(Prompts::Answer)
 
