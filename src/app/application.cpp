@@ -211,7 +211,8 @@ bool Application::connectPort(const QString &name)
     // The user's own choice ends any waiting for a vanished meter.
     m_link.stopWaitingForDevice();
     if (!m_link.connectTo(name)) {
-        m_prompts.message(PortErrorMessage(m_link.lastError()));
+        m_prompts.message(PortErrorMessage(m_link.lastError()), kAppTitle,
+                          Prompts::Severity::Critical);
         return false;
     }
     m_connectedAt = m_clock.now();
@@ -331,7 +332,8 @@ void Application::shutdown()
     {
         const QSignalBlocker quiet(m_run.recording());
         if (!m_run.recording().stop())
-            m_prompts.message(UserText::RecordingStopped(m_run.recording().error()));
+            m_prompts.message(UserText::RecordingStopped(m_run.recording().error()), kAppTitle,
+                              Prompts::Severity::Critical);
     }
     settings().setFullScale(m_show->trend().fullScaleText());
     if (m_graph) m_graph->close(); // its place is remembered as it closes

@@ -6,17 +6,34 @@
 
 #include <QDir>
 
-SaveResult SaveWithPrompt(Prompts &prompts, const QString &filter,
-                          const std::function<QByteArray()> &bytes)
+namespace {
+
+SaveResult SaveNamed(Prompts &prompts, const QString &fileName,
+                     const std::function<QByteArray()> &bytes)
 {
-    const QString fileName = prompts.saveFileName(QStringLiteral("Save"), filter);
     if (fileName.isEmpty()) return SaveResult::Cancelled;
     const SaveOutcome outcome = SaveBytes(fileName, bytes());
     if (!outcome.ok) {
-        prompts.message(UserText::SaveFailed(QDir::toNativeSeparators(fileName), outcome.error));
+        prompts.message(UserText::SaveFailed(QDir::toNativeSeparators(fileName), outcome.error),
+                        UserText::kAppTitle, Prompts::Severity::Critical);
         return SaveResult::Failed;
     }
     return SaveResult::Written;
+}
+
+} // namespace
+
+SaveResult SaveWithPrompt(Prompts &prompts, const QString &filter,
+                          const std::function<QByteArray()> &bytes)
+{
+    return SaveNamed(prompts, prompts.saveFileName(QStringLiteral("Save"), filter), bytes);
+}
+
+SaveResult SaveWithPrompt(Prompts &prompts, const QString &filter,
+                          const std::function<QByteArray(int type)> &bytes)
+{
+    const Prompts::SaveChoice choice = prompts.saveFileAndType(QStringLiteral("Save"), filter);
+    return SaveNamed(prompts, choice.fileName, [&] { return bytes(choice.type); });
 }
 
 Settled AskToSave(Prompts &prompts, const QString &question, const QString &caption,

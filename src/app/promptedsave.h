@@ -43,3 +43,7 @@ enum class AfterCancel
 // up, and a save that fails asks again.
 Settled AskToSave(Prompts &prompts, const QString &question, const QString &caption,
                   const std::function<SaveResult()> &save, AfterCancel afterCancel);
+
+// The same where the filter offers several file types: the bytes of the type chosen.
+SaveResult SaveWithPrompt(Prompts &prompts, const QString &filter,
+                          const std::function<QByteArray(int type)> &bytes);

@@ -1,6 +1,8 @@
 #include "recordingcommands.h"
 
 #include "commandmenu.h"
+#include "core/csvstyle.h"
+#include "core/recordinginterval.h"
 #include "core/runlog.h"
 #include "core/settings.h"
 #include "core/spreadsheetcsv.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 
 const QList<double> RecordingCommands::kIntervals{0, 1, 10, 60};
@@ -36,7 +39,7 @@ RecordingCommands::RecordingCommands(RunLog &run, Prompts &prompts, Settings &se
       m_showRecording(std::move(showRecordingIn))
 {
     const double stored = settings.recordingInterval().value_or(0);
-    m_interval = stored > 0 && stored <= kMaxIntervalSeconds ? stored : 0;
+    m_interval = IsRecordingInterval(stored) ? stored : 0;
 
     menu.addSeparator();
     m_record = menu.add(QStringLiteral("Record to file…"), QKeySequence(QStringLiteral("Ctrl+R")));
@@ -51,10 +54,7 @@ RecordingCommands::RecordingCommands(RunLog &run, Prompts &prompts, Settings &se
         m_intervalActions.append(choice);
     }
     QAction *typed = m_intervalMenu->addAction(QStringLiteral("seconds…"));
-    connect(typed, &QAction::triggered, this, [this] {
-        if (const std::optional<double> seconds = askSeconds()) chooseInterval(*seconds);
-        markInterval();
-    });
+    connect(typed, &QAction::triggered, this, &RecordingCommands::typeInterval);
     m_intervalActions.append(typed);
     for (QAction *choice : std::as_const(m_intervalActions)) {
         choice->setCheckable(true);
@@ -69,14 +69,15 @@ RecordingCommands::RecordingCommands(RunLog &run, Prompts &prompts, Settings &se
     connect(&run.recording(), &Recording::recordingChanged, this,
             &RecordingCommands::showRecording);
 
-    askSeconds = [this]() -> std::optional<double> {
+    // A text field, not a number box: a number box rounds and clamps what is typed unseen.
+    askSecondsText = [](const QString &shown) -> std::optional<QString> {
         bool accepted = false;
-        const double seconds = QInputDialog::getDouble(
+        const QString text = QInputDialog::getText(
             QApplication::activeWindow(), QStringLiteral("Recording interval"),
-            QStringLiteral("Keep one reading every (seconds):"), m_interval > 0 ? m_interval : 5,
-            0.1, kMaxIntervalSeconds, 1, &accepted);
+            QStringLiteral("Keep one reading every (seconds; 0 keeps every reading):"),
+            QLineEdit::Normal, shown, &accepted);
         if (!accepted) return std::nullopt;
-        return seconds;
+        return text;
     };
     markInterval();
     showRecording(false);
@@ -84,13 +85,18 @@ RecordingCommands::RecordingCommands(RunLog &run, Prompts &prompts, Settings &se
 
 void RecordingCommands::recordToFile()
 {
-    // The dialog asks before an existing file is overwritten.
-    const QString path = m_prompts.saveFileName(QStringLiteral("Record to file"), kCsvFilter);
+    // The dialog asks before an existing file is overwritten. Both styles are offered, the one
+    // the locale's spreadsheets read first.
+    const CsvStyle first = CsvStyle::forLocale();
+    const Prompts::SaveChoice choice = m_prompts.saveFileAndType(
+        QStringLiteral("Record to file"), UserText::SpreadsheetFilter(first));
+    const QString &path = choice.fileName;
     if (path.isEmpty()) return;
     Recording &recording = m_run.recording();
-    if (!recording.start(path, m_interval, Recording::Existing::Replace))
-        m_prompts.message(
-            UserText::CannotRecord(QDir::toNativeSeparators(path), recording.error()));
+    if (!recording.start(path, m_interval, Recording::Existing::Replace,
+                         UserText::SpreadsheetFilterStyle(first, choice.type)))
+        m_prompts.message(UserText::CannotRecord(QDir::toNativeSeparators(path), recording.error()),
+                          kAppTitle, Prompts::Severity::Critical);
 }
 
 void RecordingCommands::stopRecording()
@@ -101,13 +107,36 @@ void RecordingCommands::stopRecording()
 void RecordingCommands::exportSpreadsheet()
 {
     const SharedState &state = m_run.state();
-    if (state.DataCount < 1) return;
-    SaveWithPrompt(m_prompts, kCsvFilter, [&state] { return SpreadsheetCsv::exportBytes(state); });
+    if (state.DataCount < 1) {
+        m_prompts.message(UserText::kNothingToExport);
+        return;
+    }
+    // Both styles offered, the one the locale's spreadsheets read first.
+    const CsvStyle first = CsvStyle::forLocale();
+    SaveWithPrompt(m_prompts, UserText::SpreadsheetFilter(first), [&state, first](int type) {
+        return SpreadsheetCsv::exportBytes(state, UserText::SpreadsheetFilterStyle(first, type));
+    });
+}
+
+void RecordingCommands::typeInterval()
+{
+    QString shown = m_interval > 0 ? QLocale().toString(m_interval, 'g', 12) : QStringLiteral("5");
+    while (const std::optional<QString> text = askSecondsText(shown)) {
+        QString error;
+        if (const std::optional<double> seconds =
+                ParseRecordingInterval(*text, QLocale(), &error)) {
+            chooseInterval(*seconds);
+            break;
+        }
+        m_prompts.message(error, kAppTitle, Prompts::Severity::Warning);
+        shown = *text;
+    }
+    markInterval();
 }
 
 void RecordingCommands::chooseInterval(double seconds)
 {
-    if (!(seconds >= 0) || seconds > kMaxIntervalSeconds) return;
+    if (!IsRecordingInterval(seconds)) return;
     m_interval = seconds;
     m_settings.setRecordingInterval(seconds);
     // A recording that runs keeps readings by it from the next one on.

@@ -21,7 +21,6 @@ class RecordingCommands : public QObject
 public:
     // The intervals offered by name; a typed number of seconds is the other choice.
     static const QList<double> kIntervals; // seconds; 0 = every reading
-    static constexpr double kMaxIntervalSeconds = 86400;
 
     // `showRecording` shows the file recorded to (its path; empty: none). The entries join the
     // menu; the commands live as long as `parent`.
@@ -33,8 +32,11 @@ public:
     void stopRecording();
     void exportSpreadsheet();
     void chooseInterval(double seconds);
-    // Asks for a number of seconds (a dialog; tests put their own answer here).
-    std::function<std::optional<double>()> askSeconds;
+    // Asks for a number of seconds until one is in range or the asking is cancelled.
+    void typeInterval();
+    // Asks for the text of a number of seconds, offering `shown` (a dialog; tests put their own
+    // answers here). None when cancelled.
+    std::function<std::optional<QString>(const QString &shown)> askSecondsText;
 
     double interval() const { return m_interval; }
     QAction *recordAction() const { return m_record; }

@@ -1,9 +1,11 @@
 #include "runfilecommands.h"
 
 #include "commandmenu.h"
+#include "core/pagecaption.h"
 #include "core/savedrun.h"
 #include "core/textreport.h"
 #include "core/usertexts.h"
+#include "openprogress.h"
 #include "print/graphreport.h"
 #include "print/qprintercanvas.h"
 #include "ui/graph/graphform.h"
@@ -11,6 +13,7 @@
 #include "ui/main/prompts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -43,12 +46,14 @@ void RunFileCommands::openRun()
     Prompts &prompts = m_prompts;
     const QString fileName = prompts.openFileName(UserText::kOpenTitle, UserText::kOpenFilter);
     if (fileName.isEmpty()) return;
-    // Read whole before anything is asked or changed: a file that is no saved run disturbs
-    // nothing.
-    const SavedRun run = ReadSavedRun(fileName);
+    // Read whole before anything is asked or changed: a file that is no saved run, or whose
+    // reading is cancelled, disturbs nothing.
+    const SavedRun run = ReadSavedRunShowingProgress(fileName, QApplication::activeWindow());
+    if (run.cancelled) return;
     const QString shownName = QDir::toNativeSeparators(fileName);
     if (!run.refusal.isEmpty()) {
-        prompts.message(UserText::OpenRefused(shownName, run.refusal));
+        prompts.message(UserText::OpenRefused(shownName, run.refusal), UserText::kAppTitle,
+                        Prompts::Severity::Warning);
         return;
     }
     if (!mayReplaceLog()) return;
@@ -115,10 +120,10 @@ void RunFileCommands::saveGraph(Picture picture)
     QString why;
     switch (picture) {
     case Picture::Png:
-        bytes = GraphPicturePng(*graph);
+        bytes = GraphPicturePng(*graph, PageCaption(m_run.state()));
         break;
     case Picture::Svg:
-        bytes = GraphPictureSvg(*graph);
+        bytes = GraphPictureSvg(*graph, PageCaption(m_run.state()));
         break;
     case Picture::Pdf:
         bytes = GraphSheetPdf(m_run.state(), *captions, why);
@@ -126,10 +131,14 @@ void RunFileCommands::saveGraph(Picture picture)
     }
     const QString shownName = QDir::toNativeSeparators(fileName);
     if (bytes.isEmpty()) {
-        prompts.message(UserText::PictureFailed(
-            shownName, why.isEmpty() ? QStringLiteral("The picture could not be made.") : why));
+        prompts.message(
+            UserText::PictureFailed(
+                shownName, why.isEmpty() ? QStringLiteral("The picture could not be made.") : why),
+            UserText::kAppTitle, Prompts::Severity::Critical);
         return;
     }
     const SaveOutcome saved = SaveBytes(fileName, bytes);
-    if (!saved.ok) prompts.message(UserText::PictureFailed(shownName, saved.error));
+    if (!saved.ok)
+        prompts.message(UserText::PictureFailed(shownName, saved.error), UserText::kAppTitle,
+                        Prompts::Severity::Critical);
 }

@@ -76,7 +76,8 @@ void TableCommands::printLog()
         *canvas, records, count, ShortDateText(m_clock.now().date()), progress.get());
     if (outcome == ReportOutcome::Failed) {
         qWarning("data report not printed: %s", qPrintable(canvas->errorText()));
-        m_prompts.message(UserText::kPrintDataError, UserText::kMainCaption);
+        m_prompts.message(UserText::kPrintDataError, UserText::kMainCaption,
+                          Prompts::Severity::Critical);
     }
 }
 
@@ -88,6 +89,7 @@ void TableCommands::printGraph()
         captions ? PrintGraphReport(*canvas, m_state, *captions) : ReportOutcome::Failed;
     if (outcome != ReportOutcome::Printed) {
         qWarning("graph report not printed: %s", qPrintable(canvas->errorText()));
-        m_prompts.message(UserText::kPrinterError);
+        m_prompts.message(UserText::kPrinterError, UserText::kAppTitle,
+                          Prompts::Severity::Critical);
     }
 }

@@ -1,16 +1,6 @@
 #include "csvexport.h"
 
-namespace {
-
-void appendQuoted(QByteArray &out, const QString &text)
-{
-    // The log's texts never hold a quote, so they are written as they stand.
-    out += '"';
-    out += text.toUtf8();
-    out += '"';
-}
-
-} // namespace
+#include "csvfield.h"
 
 QByteArray CsvBytes(const SharedState &state)
 {
@@ -20,14 +10,10 @@ QByteArray CsvBytes(const SharedState &state)
     for (std::int32_t k = 1; k <= state.DataCount; ++k) {
         const DataRecord &r = state.record(k);
         out += QByteArray::number(r.No);
-        out += ',';
-        appendQuoted(out, r.FuncText);
-        out += ',';
-        appendQuoted(out, r.DataText);
-        out += ',';
-        appendQuoted(out, r.UnitText);
-        out += ',';
-        appendQuoted(out, r.TimeText);
+        for (const QString *text : {&r.FuncText, &r.DataText, &r.UnitText, &r.TimeText}) {
+            out += ',';
+            CsvField::append(out, *text, ',', true);
+        }
         out += "\r\n";
     }
     return out;

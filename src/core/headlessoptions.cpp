@@ -1,6 +1,8 @@
 #include "headlessoptions.h"
 
 #include "alarmcommand.h"
+#include "recordinginterval.h"
+
 #include <QCommandLineParser>
 
 #include <cmath>
@@ -101,6 +103,12 @@ QList<QCommandLineOption> HeadlessCommandLineOptions()
                            QStringLiteral("With --headless: keep only the first reading of "
                                           "every S seconds (default 0: every reading)."),
                            QStringLiteral("S")),
+        QCommandLineOption(QStringLiteral("csv-style"),
+                           QStringLiteral("With --headless: comma (commas and decimal points), "
+                                          "semicolon (semicolons and decimal commas, as the "
+                                          "spreadsheets of a decimal-comma locale read) or auto "
+                                          "(the locale's; the default)."),
+                           QStringLiteral("STYLE")),
         QCommandLineOption(kAlarmHigh,
                            QStringLiteral("With --headless: an alarm rises when the main reading "
                                           "goes above this (main=V or second=V for either "
@@ -140,9 +148,10 @@ HeadlessOptions HeadlessOptionsFrom(const QCommandLineParser &parser)
     out.recordPath = parser.value(QStringLiteral("record"));
     const bool hasRecord = parser.isSet(QStringLiteral("record"));
     const bool hasInterval = parser.isSet(QStringLiteral("interval"));
+    const bool hasStyle = parser.isSet(QStringLiteral("csv-style"));
     if (!out.headless) {
-        if (hasRecord || hasInterval)
-            out.error = QStringLiteral("--record and --interval are for --headless.");
+        if (hasRecord || hasInterval || hasStyle)
+            out.error = QStringLiteral("--record, --interval and --csv-style are for --headless.");
         for (const QString &option :
              {kAlarmHigh, kAlarmLow, kAlarmUnit, kAlarmDelay, kAlarmHysteresis, kOnAlarm})
             if (out.error.isEmpty() && parser.isSet(option))
@@ -156,11 +165,21 @@ HeadlessOptions HeadlessOptionsFrom(const QCommandLineParser &parser)
         return out;
     }
     if (hasInterval) {
-        bool ok = false;
         // A dot, whatever the locale: the same command works everywhere.
-        out.intervalSeconds = parser.value(QStringLiteral("interval")).toDouble(&ok);
-        if (!ok || !(out.intervalSeconds >= 0) || out.intervalSeconds > 86400)
-            out.error = QStringLiteral("--interval takes a number of seconds from 0 to 86400.");
+        const std::optional<double> seconds =
+            ParseRecordingInterval(parser.value(QStringLiteral("interval")), QLocale::c());
+        if (seconds)
+            out.intervalSeconds = *seconds;
+        else
+            out.error = QStringLiteral("--interval takes %1.").arg(RecordingIntervalRange());
+    }
+    if (hasStyle && out.error.isEmpty()) {
+        if (const std::optional<CsvStyle> style =
+                CsvStyle::fromWord(parser.value(QStringLiteral("csv-style"))))
+            out.csvStyle = *style;
+        else
+            out.error = QStringLiteral("--csv-style takes %1.")
+                            .arg(CsvStyle::words().join(QStringLiteral(", ")));
     }
     if (out.error.isEmpty()) out.error = TakeAlarmOptions(parser, out);
     return out;

@@ -1,9 +1,10 @@
 // The command line of a run without a window: --headless --port PORT --record FILE
-// [--interval S] [alarm limits and --on-alarm CMD], shared by `vantrel` (help, mistakes) and the
-// headless program it hands over to.
+// [--interval S] [--csv-style STYLE] [alarm limits and --on-alarm CMD], shared by `vantrel` (help,
+// mistakes) and the headless program it hands over to.
 #pragma once
 
 #include "alarmrules.h"
+#include "csvstyle.h"
 
 #include <QCommandLineOption>
 #include <QList>
@@ -18,6 +19,7 @@ struct HeadlessOptions
     QString port;
     QString recordPath;
     double intervalSeconds = 0;
+    CsvStyle csvStyle = CsvStyle::forLocale(); // --csv-style; the locale's by default
     AlarmSettings alarms;
     QStringList onAlarm; // the alarm command: program, then its arguments
     QString error;       // what is wrong with the options; empty when they are fine

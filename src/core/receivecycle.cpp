@@ -20,7 +20,8 @@ void FillRecord(DataRecord &record, const DecodedReading &r, const QString &show
                     r.Hold,
                     r.Mem,
                     static_cast<std::uint8_t>(r.StatMode),
-                    r.Function};
+                    r.Function,
+                    r.UnitSign.has_value()};
 }
 
 std::optional<FrameOutcome> ReceiveFrame(SharedState &state, const MeterFrame &frame,

@@ -15,7 +15,8 @@ Recording::~Recording()
     if (isRecording()) m_writer.waitFor(m_writer.stopRecording(), DiskWriter::kStopWaitMs);
 }
 
-bool Recording::start(const QString &path, double intervalSeconds, Existing existing)
+bool Recording::start(const QString &path, double intervalSeconds, Existing existing,
+                      CsvStyle style)
 {
     // Replacing the file recorded to would erase what it holds.
     if (isRecording() && RecordingFile::FileIdOf(path) == m_file) {
@@ -23,13 +24,14 @@ bool Recording::start(const QString &path, double intervalSeconds, Existing exis
         return false;
     }
     stop();
-    const RecordingFile::Opened opened = RecordingFile::Open(path, existing);
+    const RecordingFile::Opened opened = RecordingFile::Open(path, existing, style);
     if (opened.fd < 0) {
         m_error = opened.error;
         return false;
     }
     m_error.clear();
     m_path = path;
+    m_style = style;
     m_file = opened.id;
     m_received = opened.lastReading;
     m_kept = 0;
@@ -100,6 +102,6 @@ void Recording::take(const DataRecord &record)
             m_intervalStart = t;
         m_anyKept = true;
     }
-    if (!m_writer.recordLine(SpreadsheetCsv::line(record, m_received)))
+    if (!m_writer.recordLine(SpreadsheetCsv::line(record, m_received, m_style)))
         end(UserText::RecordingDiskBehind(QDir::toNativeSeparators(m_path)));
 }

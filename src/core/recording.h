@@ -28,7 +28,8 @@ public:
     // whole line, numbering on. False when it cannot be had (error() says why); a recording
     // that runs is stopped first, unless the file is the one it records to, which is refused.
     // intervalSeconds 0 keeps every reading.
-    bool start(const QString &path, double intervalSeconds, Existing existing = Existing::Replace);
+    bool start(const QString &path, double intervalSeconds, Existing existing = Existing::Replace,
+               CsvStyle style = CsvStyle());
     // Every line handed over reaches the file and is synced, then it is closed. False (and
     // failed() told) when that did not succeed.
     bool stop();
@@ -40,6 +41,7 @@ public:
 
     bool isRecording() const { return m_ticket != 0; }
     QString filePath() const { return m_path; }
+    CsvStyle style() const { return m_style; }
     QString error() const { return m_error; }
     double intervalSeconds() const { return m_intervalMs / 1000.0; }
     // Readings received since the recording began (numbered on when continued).
@@ -66,6 +68,7 @@ private:
     QString m_lastWord; // the writer's problem with the recording that stops
     RecordingFile::FileId m_file;
     QString m_path;
+    CsvStyle m_style;
     QString m_error;
     qint64 m_intervalMs = 0;
     qint64 m_received = 0;

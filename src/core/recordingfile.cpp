@@ -33,7 +33,7 @@ bool WriteAll(int fd, const QByteArray &bytes, int &error)
 }
 
 // The reading number of the file's last whole line, which ends at `end`; 0 when none.
-qint64 LastReading(int fd, off_t end)
+qint64 LastReading(int fd, off_t end, char separator)
 {
     if (end <= 1) return 0;
     constexpr off_t kTail = 512;
@@ -43,15 +43,15 @@ qint64 LastReading(int fd, off_t end)
     if (n != tail.size()) return 0;
     tail.chop(1); // the last line's end
     const qsizetype start = tail.lastIndexOf('\n') + 1;
-    const QList<QByteArray> fields = tail.mid(start).split(',');
+    const QList<QByteArray> fields = tail.mid(start).split(separator);
     bool ok = false;
-    const qint64 reading = fields.value(1).toLongLong(&ok);
+    const qint64 reading = fields.value(2).toLongLong(&ok); // after the time and its offset
     return ok && reading > 0 ? reading : 0;
 }
 
 } // namespace
 
-Opened Open(const QString &path, Existing existing)
+Opened Open(const QString &path, Existing existing, CsvStyle style)
 {
     Opened out;
     const auto fail = [&out](const QString &why) {
@@ -84,13 +84,15 @@ Opened Open(const QString &path, Existing existing)
     if (existing == Existing::Replace || st.st_size == 0) {
         if (::ftruncate(out.fd, 0) != 0) return fail(ErrnoText(errno));
     } else {
-        QByteArray start(64, '\0');
+        QByteArray start(128, '\0');
         const ssize_t n = ::pread(out.fd, start.data(), std::size_t(start.size()), 0);
         if (n < 0) return fail(ErrnoText(errno));
         start.truncate(n);
-        if (!SpreadsheetCsv::looksLikeOne(start))
-            return fail(QStringLiteral("It holds something other than a recording and is left "
-                                       "as it is; choose another name."));
+        // Lines of another layout or style would make a file no reader takes whole.
+        if (SpreadsheetCsv::styleOf(start) != style)
+            return fail(QStringLiteral("It holds something other than a recording in this "
+                                       "layout and style and is left as it is; choose another "
+                                       "name."));
         // A line cut off by a crash would run into the next one: the recording goes on after
         // the last whole line.
         off_t end = st.st_size;
@@ -99,11 +101,11 @@ Opened Open(const QString &path, Existing existing)
             --end;
         if (end != st.st_size && ::ftruncate(out.fd, end) != 0) return fail(ErrnoText(errno));
         hasHeading = end > 0;
-        out.lastReading = LastReading(out.fd, end);
+        out.lastReading = LastReading(out.fd, end, style.separator());
     }
     if (!hasHeading) {
         int error = 0;
-        if (!WriteAll(out.fd, SpreadsheetCsv::heading(), error)) return fail(ErrnoText(error));
+        if (!WriteAll(out.fd, SpreadsheetCsv::heading(style), error)) return fail(ErrnoText(error));
     }
     return out;
 }

@@ -1,7 +1,9 @@
 // Opening a file for a recording: only a regular file, never through a link, locked against a
 // second recording, and either emptied (the user agreed to replace it) or continued after its
-// last whole line when it is a recording already.
+// last whole line when it is a recording already, in the same layout and style.
 #pragma once
+
+#include "csvstyle.h"
 
 #include <optional>
 #include <QString>
@@ -32,6 +34,6 @@ struct Opened
     QString error;          // why the file cannot take the recording (fd -1)
 };
 
-Opened Open(const QString &path, Existing existing);
+Opened Open(const QString &path, Existing existing, CsvStyle style);
 
 } // namespace RecordingFile

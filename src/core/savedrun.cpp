@@ -1,9 +1,12 @@
 #include "savedrun.h"
 
+#include "csvfield.h"
+#include "datatext.h"
 #include "linescan.h"
 #include "meterframe.h"
 #include "spreadsheetcsv.h"
 #include "textreport.h"
+#include "timetext.h"
 
 #include <QFile>
 #include <QLocale>
@@ -67,42 +70,34 @@ bool IsUnitText(const QString &text)
     return units.contains(text);
 }
 
-// "####.0" as the display writes it: an optional minus, the whole digits (none for 0), one
-// decimal mark of the locale of the day, one decimal. The number in whole tenths.
-std::optional<qint64> TenthsFromText(QStringView text)
+// A text of a line: UTF-8 without control characters, which would break the text report's
+// lines and items when the run is saved again.
+bool IsLineText(QByteArrayView item)
 {
-    qsizetype i = 0;
-    const bool negative = text.startsWith(u'-');
-    if (negative) ++i;
-    qint64 whole = 0;
-    qsizetype digits = 0;
-    for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i, ++digits)
-        whole = whole * 10 + (text[i].unicode() - '0');
-    if (digits > 9 || text.size() - i != 2) return std::nullopt;
-    const QChar mark = text[i];
-    const QChar decimal = text[i + 1];
-    if (mark.isDigit() || mark == u'-' || mark == u'/' || mark.isSpace()) return std::nullopt;
-    if (!(decimal >= u'0' && decimal <= u'9')) return std::nullopt;
-    const qint64 tenths = whole * 10 + (decimal.unicode() - '0');
-    // The display writes no "-.0".
-    if (negative && tenths == 0) return std::nullopt;
-    return negative ? -tenths : tenths;
+    for (const char c : item)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    return item.isValidUtf8();
 }
 
-std::optional<DataRecord> RecordFromItems(const QList<QByteArrayView> &items)
+std::optional<DataRecord> RecordFromItems(const QList<QByteArrayView> &items, bool csv)
 {
     if (items.size() != 5) return std::nullopt;
     for (const QByteArrayView item : items)
-        if (!item.isValidUtf8()) return std::nullopt;
+        if (!IsLineText(item)) return std::nullopt;
     bool ok = false;
     const int no = items[0].toInt(&ok);
     if (!ok || no < 1) return std::nullopt;
+    // The CSV's texts with the apostrophe that kept a spreadsheet from running them taken off.
+    const auto text = [csv](QByteArrayView item) {
+        const QString t = QString::fromUtf8(item);
+        return csv ? CsvField::restored(t) : t;
+    };
     DataRecord record;
     record.No = no;
-    record.FuncText = QString::fromUtf8(items[1]);
-    record.DataText = QString::fromUtf8(items[2]);
-    record.UnitText = QString::fromUtf8(items[3]);
-    record.TimeText = QString::fromUtf8(items[4]);
+    record.FuncText = text(items[1]);
+    record.DataText = text(items[2]);
+    record.UnitText = text(items[3]);
+    record.TimeText = text(items[4]);
     const std::optional<double> value = ValueFromDataText(record.DataText);
     // The time is "date\time" in the locale's forms, which the file does not name.
     if (!value || !IsTypeText(record.FuncText) || !IsUnitText(record.UnitText) ||
@@ -178,23 +173,16 @@ TableRow TableRowFor(const DataRecord &record)
 
 std::optional<double> ValueFromDataText(QStringView dataText)
 {
-    const qsizetype slash = dataText.indexOf(u'/');
-    if (slash < 0) return std::nullopt;
-    const QStringView main = dataText.first(slash);
-    const QStringView second = dataText.sliced(slash + 1);
-    const auto isReading = [](QStringView text) {
-        return text == u"OL" || TenthsFromText(text).has_value();
-    };
-    if (!isReading(main) || !isReading(second)) return std::nullopt;
-    if (main == u"OL") return 0.0;
+    const std::optional<DataTextParts> parts = ParseDataText(dataText);
+    if (!parts) return std::nullopt;
     // Whole tenths divided once, as the meter's raw value was: the same double the live
     // reading held.
-    return double(*TenthsFromText(main)) / 10.0;
+    return parts->mainTenths ? double(*parts->mainTenths) / 10.0 : 0.0;
 }
 
 std::optional<DataRecord> RecordFromReportLine(QByteArrayView line)
 {
-    return RecordFromItems(TabItems(WithoutCr(line)));
+    return RecordFromItems(TabItems(WithoutCr(line)), false);
 }
 
 std::optional<DataRecord> RecordFromCsvLine(QByteArrayView line)
@@ -204,10 +192,10 @@ std::optional<DataRecord> RecordFromCsvLine(QByteArrayView line)
     QList<QByteArrayView> items;
     for (const QByteArray &field : *fields)
         items.append(field);
-    return RecordFromItems(items);
+    return RecordFromItems(items, true);
 }
 
-SavedRun ReadSavedRun(const QString &path)
+SavedRun ReadSavedRun(const QString &path, const ReadProgress &progress)
 {
     // Not blocking: a named pipe must not hold the program up; it is refused below.
     const int fd =
@@ -217,12 +205,12 @@ SavedRun ReadSavedRun(const QString &path)
         out.refusal = SystemReason(errno) + u'.';
         return out;
     }
-    SavedRun out = ReadSavedRun(fd);
+    SavedRun out = ReadSavedRun(fd, progress);
     ::close(fd);
     return out;
 }
 
-SavedRun ReadSavedRun(int fd)
+SavedRun ReadSavedRun(int fd, const ReadProgress &progress)
 {
     SavedRun out;
     struct stat st
@@ -257,15 +245,24 @@ SavedRun ReadSavedRun(int fd)
     qint64 lineNo = 0;
     qint64 badLine = 0;
     QString badWhy;
-    // The spreadsheet-ready file goes to its own reader a batch of lines at a time.
+    bool cancelled = false;
+    // Told a few hundred times over the file, however long it is.
+    const qint64 progressStep = std::max<qint64>(64 * 1024, st.st_size / 500);
+    qint64 nextProgress = progressStep;
+    // The older files' times, in the forms of the locale they were written in.
+    TimeTextReader times;
+    // The spreadsheet-ready file goes to its own reader a batch of lines at a time, each batch
+    // under the file's own heading, the unit shown carried from one batch to the next.
     constexpr qsizetype kBatchLines = 20000;
     static_assert(kBatchLines < MaxLogSize); // the reader gives back every reading of a batch
+    QByteArray heading;
+    QString unitShown = kInitialUnitText;
     QByteArray batch;
     qsizetype batchLines = 0;
     qint64 batchFirstLine = 0;
     const auto readBatch = [&] {
         SpreadsheetCsv::ReadResult read =
-            SpreadsheetCsv::read(SpreadsheetCsv::heading() + batch, QLocale(), MaxLogSize);
+            SpreadsheetCsv::read(heading + batch, QLocale(), MaxLogSize, unitShown);
         batch.clear();
         batchLines = 0;
         if (!read.ok()) {
@@ -277,12 +274,20 @@ SavedRun ReadSavedRun(int fd)
             badWhy = match.hasMatch() ? match.captured(2) : read.error;
             return false;
         }
+        unitShown = read.unitShown;
         for (DataRecord &record : read.records)
             keep(std::move(record));
         return true;
     };
-    const auto take = [&](QByteArrayView line, LineScan::Shape shape, const LineScan::Place &) {
+    const auto take = [&](QByteArrayView line, LineScan::Shape shape, const LineScan::Place &at) {
         ++lineNo;
+        if (progress && at.offset >= nextProgress) {
+            nextProgress = at.offset + progressStep;
+            if (!progress(at.offset, st.st_size)) {
+                cancelled = true;
+                return false;
+            }
+        }
         if (shape == LineScan::Shape::TooLong) {
             badLine = lineNo;
             return false;
@@ -293,9 +298,12 @@ SavedRun ReadSavedRun(int fd)
             const std::optional<QList<QByteArray>> headings = CsvFields(WithoutCr(line));
             if (SpreadsheetCsv::looksLikeOne(WithoutCr(line).toByteArray())) {
                 out.kind = SavedRun::Kind::SpreadsheetCsv;
+                heading = WithoutCr(line).toByteArray() + "\r\n";
             } else if (items.size() == 3 && (items[0] == kReportTitle.toUtf8() ||
                                              items[0] == kLoggerReportTitle.toUtf8())) {
                 out.kind = SavedRun::Kind::TextReport;
+                // The date the report was written in: the readings' times come before it.
+                times.takeReportDate(QString::fromUtf8(items[1]), QString::fromUtf8(items[2]));
             } else if (headings && headings->size() == kCsvHeadings.size() &&
                        std::equal(
                            headings->begin(), headings->end(), kCsvHeadings.begin(),
@@ -323,12 +331,20 @@ SavedRun ReadSavedRun(int fd)
             badLine = lineNo;
             return false;
         }
+        if (const std::optional<QDateTime> when = times.read(record->TimeText))
+            record->Arrival = *when;
         keep(std::move(*record));
         return true;
     };
     LineScan::ForEachLine(fd, 0, kMaxLine, take);
-    if (!batch.isEmpty() && badLine == 0) readBatch();
+    if (!batch.isEmpty() && badLine == 0 && !cancelled) readBatch();
 
+    if (cancelled) {
+        out = SavedRun();
+        out.cancelled = true;
+        out.refusal = QStringLiteral("The opening was cancelled.");
+        return out;
+    }
     if (out.kind == SavedRun::Kind::None) {
         out.refusal = QStringLiteral("It is neither a text report nor a CSV file of this "
                                      "program: its first line is neither a report's title nor "

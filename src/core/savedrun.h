@@ -7,6 +7,7 @@
 #include "receivecycle.h"
 #include "sharedstate.h"
 
+#include <functional>
 #include <optional>
 #include <QByteArrayView>
 #include <QList>
@@ -25,13 +26,18 @@ struct SavedRun
     QList<DataRecord> records; // the last readings, at most a log's worth, oldest first
     qint64 found = 0;          // every reading in the file
     QString refusal;           // why the file is no saved run, for the user; empty when it is
+    bool cancelled = false;    // the reading was stopped (and the refusal says so)
 };
 
+// Told how far the reading has come, a few hundred times over a file; false stops it.
+using ReadProgress = std::function<bool(qint64 bytesRead, qint64 bytesTotal)>;
+
 // The readings of a saved run, numbered 1, 2, 3... as the log numbers them; a file of more
-// readings than a log holds gives its last MaxLogSize.
-SavedRun ReadSavedRun(const QString &path);
+// readings than a log holds gives its last MaxLogSize. The text report's and the quoted CSV's
+// readings get back the times of their time texts (see timetext.h), where those read.
+SavedRun ReadSavedRun(const QString &path, const ReadProgress &progress = {});
 // The same from an open file, read from its start.
-SavedRun ReadSavedRun(int fd);
+SavedRun ReadSavedRun(int fd, const ReadProgress &progress = {});
 
 // The log becomes these readings, numbered from 1, the page on the newest as after the last of
 // them had just been received.
@@ -45,7 +51,7 @@ TableRow TableRowFor(const DataRecord &record);
 std::optional<DataRecord> RecordFromReportLine(QByteArrayView line);
 std::optional<DataRecord> RecordFromCsvLine(QByteArrayView line);
 
-// A data text as the log keeps it ("25.3/24.8", "OL/.5", in any locale's decimal mark) back
-// into the main reading's value; none when it is no data text. An overloaded main display
+// A data text as the log keeps it ("25.3/24.8", "OL/.5", "25.3/", in any locale's decimal mark)
+// back into the main reading's value; none when it is no data text. An overloaded main display
 // kept no number: it gives 0.
 std::optional<double> ValueFromDataText(QStringView dataText);

@@ -26,7 +26,10 @@ struct DisplayMarks
     bool hold = false;
     bool mem = false;
     std::uint8_t statMode = 0; // 1 MAX, 2 MIN, 3 AVG
+    // T1 without singleInput: two inputs, but the file the record came from did not say which.
     InputFunction function = InputFunction::T1;
+    bool unitShown = false;  // the frame showed the unit in UnitText (or carried it on)
+    bool offsetKnown = true; // Arrival's offset from UTC is the one it arrived with
 };
 
 struct DataRecord

@@ -1,8 +1,11 @@
 #include "spreadsheetcsv.h"
 
+#include "csvfield.h"
+#include "datatext.h"
 #include "readingrules.h"
 #include "texts.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -12,57 +15,86 @@ namespace SpreadsheetCsv {
 
 namespace {
 
-const QByteArray kHeading = QByteArrayLiteral("time,reading,function,main,second,unit,flags");
-
-// Whole tenths, rounded as the display rounds them (half away from zero).
-QByteArray plainTenths(double value)
+constexpr std::array<const char *, 9> kColumns = {
+    "time", "utc_offset", "reading", "type", "input_function", "main", "second", "unit", "flags"};
+enum Column
 {
-    const long long tenths = std::llround(std::abs(value) * 10.0);
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%s%lld.%lld", value < 0 && tenths != 0 ? "-" : "",
-                  tenths / 10, tenths % 10);
-    return QByteArray(buffer);
+    Time,
+    Offset,
+    Reading,
+    Type,
+    Function,
+    Main,
+    Second,
+    Unit,
+    Flags
+};
+const QByteArray kOlderHeading = QByteArrayLiteral("time,reading,function,main,second,unit,flags");
+
+QByteArray headingWords(char separator)
+{
+    QByteArray out;
+    for (const char *column : kColumns) {
+        if (!out.isEmpty()) out += separator;
+        out += column;
+    }
+    return out;
 }
 
-QByteArray isoTime(const QDateTime &when)
+const QByteArray &headingOf(CsvStyle style)
 {
-    if (!when.isValid()) return {};
+    static const QByteArray comma = headingWords(',');
+    static const QByteArray semicolon = headingWords(';');
+    return style.kind() == CsvStyle::Kind::CommaPoint ? comma : semicolon;
+}
+
+// Whole tenths, rounded as the display rounds them (half away from zero).
+void appendTenths(QByteArray &out, qint64 tenths, char mark)
+{
+    char buffer[40];
+    const unsigned long long magnitude = tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths)
+                                                    : static_cast<unsigned long long>(tenths);
+    std::snprintf(buffer, sizeof buffer, "%s%llu%c%llu", tenths < 0 ? "-" : "", magnitude / 10,
+                  mark, magnitude % 10);
+    out += buffer;
+}
+
+void appendNumber(QByteArray &out, double value, char mark)
+{
+    appendTenths(out, std::llround(value * 10.0), mark);
+}
+
+// The wall-clock time of the arrival as spreadsheets read a date-time, and its offset from UTC
+// in a cell of its own ("+01:00"; empty where the file it came from did not say).
+// The local time ("2026-12-14T05:21:23.234"), then `between`, then its offset ("+01:00") when
+// known.
+void appendTime(QByteArray &out, const QDateTime &when, bool offsetKnown, const char *between)
+{
     // Each look at a local time asks the time zone again: once here, then plain arithmetic.
     const int offset = when.offsetFromUtc();
     const QDateTime wall =
-        when.timeSpec() == Qt::OffsetFromUTC || when.timeSpec() == Qt::UTC
-            ? when
-            : QDateTime::fromMSecsSinceEpoch(when.toMSecsSinceEpoch() + offset * 1000LL, Qt::UTC);
+        QDateTime::fromMSecsSinceEpoch(when.toMSecsSinceEpoch() + offset * 1000LL, Qt::UTC);
     const QDate d = wall.date();
     const QTime t = wall.time();
-    const int offsetMinutes = std::abs(offset) / 60;
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02d:%02d", d.year(),
-                  d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec(),
-                  offset < 0 ? '-' : '+', offsetMinutes / 60, offsetMinutes % 60);
-    return QByteArray(buffer);
-}
-
-void appendField(QByteArray &out, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\r') ||
-        bytes.contains('\n')) {
-        out += '"';
-        out += QByteArray(bytes).replace("\"", "\"\"");
-        out += '"';
-    } else {
-        out += bytes;
+    int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%s", d.year(),
+                          d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec(), between);
+    if (offsetKnown) {
+        const int minutes = std::abs(offset) / 60;
+        n += std::snprintf(buffer + n, sizeof buffer - std::size_t(n), "%c%02d:%02d",
+                           offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
     }
+    out.append(buffer, n);
 }
 
-// A number from the data text of a record made from an older file: none for OL or no text.
-std::optional<double> numberFromText(const QString &text, const QLocale &locale)
+void appendTime(QByteArray &out, const QDateTime &when, bool offsetKnown, char separator)
 {
-    bool ok = false;
-    const double value = locale.toDouble(text, &ok);
-    if (ok) return value;
-    return std::nullopt;
+    if (!when.isValid()) {
+        out += separator;
+        return;
+    }
+    const char between[2] = {separator, '\0'};
+    appendTime(out, when, offsetKnown, between);
 }
 
 const char *statFlag(int statMode)
@@ -83,74 +115,134 @@ const char *statFlag(int statMode)
 
 QByteArray timeField(const QDateTime &when)
 {
-    return isoTime(when);
-}
-
-QByteArray heading()
-{
-    return kHeading + "\r\n";
-}
-
-QByteArray line(const DataRecord &r, qint64 reading, const QLocale &locale)
-{
     QByteArray out;
-    out.reserve(96);
-    out += isoTime(r.Arrival);
-    out += ',';
+    if (when.isValid()) appendTime(out, when, true, "");
+    return out;
+}
+
+QByteArray heading(CsvStyle style)
+{
+    return headingOf(style) + "\r\n";
+}
+
+QByteArray line(const DataRecord &r, qint64 reading, CsvStyle style)
+{
+    const char sep = style.separator();
+    const char mark = style.decimalMark();
+    const DisplayMarks &m = r.Marks;
+    QByteArray out;
+    out.reserve(112);
+    appendTime(out, r.Arrival, m.known && m.offsetKnown, sep);
+    out += sep;
     out += QByteArray::number(reading);
-    out += ',';
-    appendField(out, r.FuncText);
-    out += ',';
-    if (r.Marks.known) {
-        if (!r.Marks.mainOverload) out += plainTenths(r.Value);
-        out += ',';
-        const bool secondShown = IndicatorsFor(r.Marks.statMode, r.Marks.singleInput).second;
-        if (secondShown && !r.Marks.secondOverload) out += plainTenths(r.SecondValue);
+    out += sep;
+    CsvField::append(out, r.FuncText, sep);
+    out += sep;
+    // A two-input function left at T1 is one the file it came from did not name.
+    if (m.known && (m.singleInput || m.function != InputFunction::T1))
+        out += InputFunctionName(m.singleInput ? InputFunction::T1 : m.function).toLatin1();
+    out += sep;
+    if (m.known) {
+        if (!m.mainOverload) appendNumber(out, r.Value, mark);
+        out += sep;
+        const bool secondShown = IndicatorsFor(m.statMode, m.singleInput).second;
+        if (secondShown && !m.secondOverload) appendNumber(out, r.SecondValue, mark);
+    } else if (const std::optional<DataTextParts> parts = ParseDataText(r.DataText)) {
+        if (parts->mainTenths) appendTenths(out, *parts->mainTenths, mark);
+        out += sep;
+        if (parts->secondTenths) appendTenths(out, *parts->secondTenths, mark);
     } else {
-        const qsizetype slash = r.DataText.lastIndexOf(QLatin1Char('/'));
-        const QString mainText = slash < 0 ? r.DataText : r.DataText.left(slash);
-        const QString secondText = slash < 0 ? QString() : r.DataText.mid(slash + 1);
-        if (const auto main = numberFromText(mainText, locale)) out += plainTenths(*main);
-        out += ',';
-        if (const auto second = numberFromText(secondText, locale)) out += plainTenths(*second);
+        out += sep;
     }
-    out += ',';
-    appendField(out, r.UnitText);
-    out += ',';
-    if (r.Marks.known) {
-        QByteArray flags;
-        const auto add = [&flags](const char *flag) {
-            if (!flags.isEmpty()) flags += ' ';
-            flags += flag;
+    out += sep;
+    // The unit as the display showed it: none where the frame carried none. A record made from
+    // an older file's texts knows only the unit carried on, which is all there is to say.
+    const bool unitShown = m.known ? m.unitShown : r.UnitText != kInitialUnitText;
+    if (unitShown) CsvField::append(out, r.UnitText, sep);
+    out += sep;
+    if (m.known) {
+        bool first = true;
+        const auto add = [&](const char *flag) {
+            if (!first) out += ' ';
+            out += flag;
+            first = false;
         };
-        if (r.Marks.hold) add("HOLD");
-        if (r.Marks.mem) add("MEM");
-        if (r.Marks.singleInput) add("T1");
-        if (const char *stat = statFlag(r.Marks.statMode)) add(stat);
-        out += flags;
+        if (m.hold) add("HOLD");
+        if (m.mem) add("MEM");
+        if (const char *stat = statFlag(m.statMode)) add(stat);
     }
     out += "\r\n";
     return out;
 }
 
-QByteArray exportBytes(const SharedState &state, const QLocale &locale)
+QByteArray exportBytes(const SharedState &state, CsvStyle style)
 {
-    QByteArray out = heading();
-    out.reserve(out.size() + qsizetype(state.DataCount) * 72);
+    QByteArray out = heading(style);
+    out.reserve(out.size() + qsizetype(state.DataCount) * 80);
     for (std::int32_t k = 1; k <= state.DataCount; ++k) {
         const DataRecord &r = state.record(k);
-        out += line(r, r.No, locale);
+        out += line(r, r.No, style);
     }
     return out;
 }
 
+std::int32_t readingsWithoutTime(const SharedState &state)
+{
+    std::int32_t count = 0;
+    for (std::int32_t k = 1; k <= state.DataCount; ++k)
+        if (!state.record(k).Arrival.isValid()) ++count;
+    return count;
+}
+
+namespace {
+
+enum class Layout
+{
+    Older,
+    Current,
+};
+
+struct Kind
+{
+    Layout layout;
+    CsvStyle style;
+    QByteArrayView heading;
+};
+
+// The layout and style the bytes' first line names; none for any other first line.
+std::optional<Kind> kindOf(QByteArrayView bytes, qsizetype *headingEnd = nullptr)
+{
+    qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const QByteArrayView rest = bytes.sliced(start);
+    const auto endsThere = [&](qsizetype length) {
+        const QByteArrayView after = rest.sliced(length);
+        if (!after.isEmpty() && !after.startsWith("\r\n") && !after.startsWith('\n')) return false;
+        if (headingEnd)
+            *headingEnd = start + length + (after.startsWith("\r\n") ? 2 : after.isEmpty() ? 0 : 1);
+        return true;
+    };
+    for (const CsvStyle style :
+         {CsvStyle(CsvStyle::Kind::CommaPoint), CsvStyle(CsvStyle::Kind::SemicolonComma)}) {
+        const QByteArray &h = headingOf(style);
+        if (rest.startsWith(h) && endsThere(h.size())) return Kind{Layout::Current, style, h};
+    }
+    if (rest.startsWith(kOlderHeading) && endsThere(kOlderHeading.size()))
+        return Kind{Layout::Older, CsvStyle(), kOlderHeading};
+    return std::nullopt;
+}
+
+} // namespace
+
 bool looksLikeOne(const QByteArray &bytes)
 {
-    QByteArray start = bytes.left(kHeading.size() + 5);
-    if (start.startsWith("\xEF\xBB\xBF")) start.remove(0, 3);
-    return start.startsWith(kHeading) &&
-           (start.mid(kHeading.size()).startsWith("\r\n") ||
-            start.mid(kHeading.size()).startsWith('\n') || start.size() == kHeading.size());
+    return kindOf(bytes).has_value();
+}
+
+std::optional<CsvStyle> styleOf(const QByteArray &bytes)
+{
+    const std::optional<Kind> kind = kindOf(bytes);
+    if (!kind || kind->layout != Layout::Current) return std::nullopt;
+    return kind->style;
 }
 
 namespace {
@@ -159,7 +251,10 @@ namespace {
 class Records
 {
 public:
-    explicit Records(const QByteArray &bytes) : m_bytes(bytes) {}
+    Records(const QByteArray &bytes, qsizetype from, char separator)
+        : m_bytes(bytes), m_pos(from), m_separator(separator)
+    {
+    }
 
     // False at the end; `error` tells a broken quote.
     bool next(QList<QByteArray> &fields, QString &error)
@@ -188,7 +283,7 @@ public:
                 }
                 continue;
             }
-            if (c == ',') {
+            if (c == m_separator) {
                 fields.append(field);
                 field.clear();
                 wasQuoted = false;
@@ -216,14 +311,15 @@ public:
         fields.append(field);
         return true;
     }
+    // The line the last record began on, the heading being line 1.
     int line() const { return m_firstLine; }
-    void skip(qsizetype count) { m_pos += count; }
 
 private:
     const QByteArray &m_bytes;
     qsizetype m_pos = 0;
-    int m_line = 0;
-    int m_firstLine = 0;
+    char m_separator;
+    int m_line = 1;
+    int m_firstLine = 1;
 };
 
 bool digits(const QByteArray &text, qsizetype from, qsizetype count, int &value)
@@ -238,8 +334,26 @@ bool digits(const QByteArray &text, qsizetype from, qsizetype count, int &value)
     return true;
 }
 
-// yyyy-MM-ddTHH:mm:ss[.fff]±HH:MM or Z. The wall-clock time as written, with its offset.
-std::optional<QDateTime> parseTime(const QByteArray &t)
+// "±HH:MM" from `pos` to the end, or "Z".
+std::optional<int> parseOffset(const QByteArray &t, qsizetype pos)
+{
+    if (t.size() == pos + 1 && t[pos] == 'Z') return 0;
+    int oh, om;
+    if (pos + 6 != t.size() || (t[pos] != '+' && t[pos] != '-') || !digits(t, pos + 1, 2, oh) ||
+        t[pos + 3] != ':' || !digits(t, pos + 4, 2, om) || oh > 23 || om > 59)
+        return std::nullopt;
+    return (oh * 3600 + om * 60) * (t[pos] == '-' ? -1 : 1);
+}
+
+struct WallTime
+{
+    QDate date;
+    QTime time;
+    std::optional<int> offset; // seconds east of UTC, when the time carried one
+};
+
+// yyyy-MM-ddTHH:mm:ss[.fff], then an offset (±HH:MM or Z) when `withOffset`.
+std::optional<WallTime> parseTime(const QByteArray &t, bool withOffset)
 {
     int year, month, day, hour, minute, second;
     if (!digits(t, 0, 4, year) || t.size() < 19 || t[4] != '-' || !digits(t, 5, 2, month) ||
@@ -249,7 +363,7 @@ std::optional<QDateTime> parseTime(const QByteArray &t)
         return std::nullopt;
     qsizetype pos = 19;
     int msec = 0;
-    if (pos < t.size() && t[pos] == '.') {
+    if (pos < t.size() && (t[pos] == '.' || t[pos] == ',')) {
         ++pos;
         int place = 100;
         const qsizetype start = pos;
@@ -260,26 +374,20 @@ std::optional<QDateTime> parseTime(const QByteArray &t)
         }
         if (pos == start) return std::nullopt;
     }
-    int offset = 0;
-    if (pos < t.size() && t[pos] == 'Z') {
-        ++pos;
-    } else {
-        int oh, om;
-        if (pos + 6 != t.size() || (t[pos] != '+' && t[pos] != '-') || !digits(t, pos + 1, 2, oh) ||
-            t[pos + 3] != ':' || !digits(t, pos + 4, 2, om) || oh > 23 || om > 59)
-            return std::nullopt;
-        offset = (oh * 3600 + om * 60) * (t[pos] == '-' ? -1 : 1);
-        pos += 6;
+    WallTime out{QDate(year, month, day), QTime(hour, minute, second, msec), std::nullopt};
+    if (withOffset) {
+        out.offset = parseOffset(t, pos);
+        if (!out.offset) return std::nullopt;
+    } else if (pos != t.size()) {
+        return std::nullopt;
     }
-    if (pos != t.size()) return std::nullopt;
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second, msec);
-    if (!date.isValid() || !time.isValid()) return std::nullopt;
-    return QDateTime(date, time, Qt::OffsetFromUTC, offset);
+    if (!out.date.isValid() || !out.time.isValid()) return std::nullopt;
+    return out;
 }
 
-// A plain number: optional minus, digits, optional dot and digits. None for an empty field.
-bool parseNumber(const QByteArray &text, std::optional<double> &value)
+// A plain number: optional minus, digits, optional decimal mark and digits. None for an empty
+// field.
+bool parseNumber(const QByteArray &text, char mark, std::optional<double> &value)
 {
     value.reset();
     if (text.isEmpty()) return true;
@@ -288,7 +396,7 @@ bool parseNumber(const QByteArray &text, std::optional<double> &value)
     while (i < text.size() && text[i] >= '0' && text[i] <= '9')
         ++i;
     if (i == intStart) return false;
-    if (i < text.size() && text[i] == '.') {
+    if (i < text.size() && text[i] == mark) {
         const qsizetype fracStart = ++i;
         while (i < text.size() && text[i] >= '0' && text[i] <= '9')
             ++i;
@@ -296,21 +404,60 @@ bool parseNumber(const QByteArray &text, std::optional<double> &value)
     }
     if (i != text.size()) return false;
     bool ok = false;
-    value = text.toDouble(&ok);
+    value = mark == '.' ? text.toDouble(&ok) : QByteArray(text).replace(mark, '.').toDouble(&ok);
     return ok;
 }
 
-std::optional<QString> utf8Text(const QByteArray &bytes)
+// A text the display can show, from a short list: one string shared by every record.
+class Texts
 {
-    QStringDecoder decode(QStringDecoder::Utf8);
-    QString text = decode(bytes);
-    if (decode.hasError()) return std::nullopt;
-    return text;
+public:
+    explicit Texts(const QStringList &texts)
+    {
+        for (const QString &t : texts)
+            m_texts.append({t.toUtf8(), t});
+    }
+    const QString *find(const QByteArray &bytes) const
+    {
+        for (const auto &[utf8, text] : m_texts)
+            if (utf8 == bytes) return &text;
+        return nullptr;
+    }
+
+private:
+    QList<std::pair<QByteArray, QString>> m_texts;
+};
+
+const Texts &typeTexts()
+{
+    static const Texts texts([] {
+        QStringList list;
+        for (int code = 0; code <= 7; ++code)
+            list << TypeTextForCode(code);
+        return list;
+    }());
+    return texts;
+}
+
+// The signs a frame can show; the older layout also wrote the panel's sign before any frame
+// showed one, and nothing at all.
+const Texts &unitTexts(Layout layout)
+{
+    static const auto signs = [] {
+        QStringList list;
+        for (int code = 1; code <= 3; ++code)
+            list << *UnitSignForCode(code);
+        return list;
+    }();
+    static const Texts current(signs + QStringList{QString()});
+    static const Texts older(signs + QStringList{kInitialUnitText, QString()});
+    return layout == Layout::Current ? current : older;
 }
 
 } // namespace
 
-ReadResult read(const QByteArray &bytes, const QLocale &locale, qsizetype keepLast)
+ReadResult read(const QByteArray &bytes, const QLocale &locale, qsizetype keepLast,
+                const QString &unitBefore)
 {
     ReadResult result;
     const auto refuse = [&result](int line, const QString &why) {
@@ -319,13 +466,19 @@ ReadResult read(const QByteArray &bytes, const QLocale &locale, qsizetype keepLa
         result.total = 0;
         return result;
     };
-    Records records(bytes);
-    if (bytes.startsWith("\xEF\xBB\xBF")) records.skip(3);
+    qsizetype headingEnd = 0;
+    const std::optional<Kind> kind = kindOf(bytes, &headingEnd);
+    if (!kind)
+        return refuse(0, QStringLiteral("it does not start with the heading %1")
+                             .arg(QString::fromLatin1(headingOf(CsvStyle()))));
+    const bool older = kind->layout == Layout::Older;
+    const qsizetype columns = older ? 7 : qsizetype(kColumns.size());
+    const char mark = kind->style.decimalMark();
+    const Texts &units = unitTexts(kind->layout);
+    result.unitShown = unitBefore;
+    Records records(bytes, headingEnd, kind->style.separator());
     QList<QByteArray> fields;
     QString error;
-    if (!records.next(fields, error) || !error.isEmpty() || fields.join(',') != kHeading)
-        return refuse(0, QStringLiteral("it does not start with the heading %1")
-                             .arg(QString::fromLatin1(kHeading)));
     // Slots reused round the ring, so a long file costs no more memory than a log.
     std::vector<DataRecord> ring;
     const qsizetype keep = std::max<qsizetype>(keepLast, 1);
@@ -335,37 +488,68 @@ ReadResult read(const QByteArray &bytes, const QLocale &locale, qsizetype keepLa
         if (!error.isEmpty()) return refuse(lineNo, error);
         // A last line ending in CR LF leaves nothing behind; a blank line is no reading.
         if (fields.size() == 1 && fields[0].isEmpty()) continue;
-        if (fields.size() != 7)
-            return refuse(lineNo,
-                          QStringLiteral("%1 fields where there should be 7").arg(fields.size()));
+        if (fields.size() != columns)
+            return refuse(lineNo, QStringLiteral("%1 fields where there should be %2")
+                                      .arg(fields.size())
+                                      .arg(columns));
+        // The older layout's columns where this one has them.
+        const auto field = [&](Column c) -> const QByteArray & {
+            static const QByteArray none;
+            constexpr int kOlderColumn[] = {0, -1, 1, 2, -1, 3, 4, 5, 6};
+            if (!older) return fields[c];
+            return kOlderColumn[c] < 0 ? none : fields[kOlderColumn[c]];
+        };
         DataRecord r;
-        if (!fields[0].isEmpty()) {
-            const std::optional<QDateTime> when = parseTime(fields[0]);
+        DisplayMarks &m = r.Marks;
+        m.known = true;
+        if (!field(Time).isEmpty()) {
+            const std::optional<WallTime> when = parseTime(field(Time), older);
             if (!when) return refuse(lineNo, QStringLiteral("the time is not an ISO 8601 time"));
-            r.Arrival = *when;
-            r.TimeText = RecordTimeText(*when, locale);
+            std::optional<int> offset = when->offset;
+            if (!older && !field(Offset).isEmpty()) {
+                offset = parseOffset(field(Offset), 0);
+                if (!offset)
+                    return refuse(lineNo,
+                                  QStringLiteral("the offset from UTC is not one like +01:00"));
+            }
+            m.offsetKnown = offset.has_value();
+            r.Arrival = offset ? QDateTime(when->date, when->time, Qt::OffsetFromUTC, *offset)
+                               : QDateTime(when->date, when->time, Qt::LocalTime);
+            r.TimeText = RecordTimeText(r.Arrival, locale);
         }
         bool numberOk = false;
-        const qlonglong reading = fields[1].toLongLong(&numberOk);
+        const qlonglong reading = field(Reading).toLongLong(&numberOk);
         if (!numberOk || reading < 0)
             return refuse(lineNo, QStringLiteral("the reading number is not a number"));
         std::optional<double> main, second;
-        if (!parseNumber(fields[3], main) || !parseNumber(fields[4], second))
+        if (!parseNumber(field(Main), mark, main) || !parseNumber(field(Second), mark, second))
             return refuse(lineNo, QStringLiteral("a value is not a plain number"));
-        const std::optional<QString> function = utf8Text(fields[2]);
-        const std::optional<QString> unit = utf8Text(fields[5]);
-        if (!function || !unit) return refuse(lineNo, QStringLiteral("the text is not UTF-8"));
-        r.FuncText = *function;
-        r.UnitText = *unit;
-        DisplayMarks &m = r.Marks;
-        m.known = true;
-        for (const QByteArray &flag : fields[6].split(' ')) {
+        const QString *type = typeTexts().find(field(Type));
+        if (!type) return refuse(lineNo, QStringLiteral("the type is none a meter shows"));
+        const QString *unit = units.find(field(Unit));
+        if (!unit) return refuse(lineNo, QStringLiteral("the unit is none a meter shows"));
+        r.FuncText = *type;
+        m.unitShown = !unit->isEmpty() && *unit != kInitialUnitText;
+        if (m.unitShown || older) result.unitShown = *unit;
+        r.UnitText = result.unitShown;
+        if (!older) {
+            if (!field(Function).isEmpty()) {
+                const std::optional<InputFunction> function =
+                    InputFunctionFromName(QString::fromLatin1(field(Function)));
+                if (!function)
+                    return refuse(lineNo, QStringLiteral("the input function is none a meter "
+                                                         "shows"));
+                m.function = *function;
+                m.singleInput = *function == InputFunction::T1;
+            }
+        }
+        for (const QByteArray &flag : field(Flags).split(' ')) {
             if (flag.isEmpty()) continue;
             if (flag == "HOLD")
                 m.hold = true;
             else if (flag == "MEM")
                 m.mem = true;
-            else if (flag == "T1")
+            else if (flag == "T1" && older)
                 m.singleInput = true;
             else if (flag == "MAX" && m.statMode == 0)
                 m.statMode = 1;

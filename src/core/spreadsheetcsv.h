@@ -1,10 +1,16 @@
 // The spreadsheet-ready CSV of recordings and of the second export: RFC 4180, UTF-8 without BOM,
-// CR LF, a heading, ISO 8601 local time with offset, plain numbers with a dot whatever the
-// locale, empty where the display shows no number. Its reader makes the records back.
+// CR LF, a heading, then a line a reading with what the display said: the local time as
+// spreadsheets read a date-time (no offset in it) and its offset from UTC beside it, the
+// thermocouple type, the input function, the main and second readings as plain numbers (empty
+// where the display shows no number), the unit as shown and the indicators. Fields and decimals
+// follow a CsvStyle. Its reader makes the records back, from every style and from the older
+// layout (time with offset, the type under "function", numbers with a dot).
 #pragma once
 
+#include "csvstyle.h"
 #include "sharedstate.h"
 
+#include <optional>
 #include <QByteArray>
 #include <QList>
 #include <QLocale>
@@ -12,35 +18,49 @@
 
 namespace SpreadsheetCsv {
 
-// A time as the file writes it: "2026-12-13T17:04:15.123+01:00", the offset always given.
+// A time in ISO 8601 with its offset, "2026-12-13T17:04:15.123+01:00", for lines that name
+// a moment outside the file (an alarm's).
 QByteArray timeField(const QDateTime &when);
 
-// "time,reading,function,main,second,unit,flags" and CR LF.
-QByteArray heading();
+// "time,utc_offset,reading,type,input_function,main,second,unit,flags" (with the style's
+// separator) and CR LF.
+QByteArray heading(CsvStyle style = CsvStyle());
 
 // One reading's line, CR LF included. `reading` is the log's number in an export and the count
-// since the recording began in a recording. A record without display marks (made from an older
-// file's texts) takes its numbers from its data text, read in `locale`.
-QByteArray line(const DataRecord &record, qint64 reading, const QLocale &locale = QLocale());
+// since the recording began in a recording. A record made from an older file's texts takes its
+// numbers from its data text and leaves empty what that file did not hold.
+QByteArray line(const DataRecord &record, qint64 reading, CsvStyle style = CsvStyle());
 
 // The whole log, oldest first, numbered as in the log.
-QByteArray exportBytes(const SharedState &state, const QLocale &locale = QLocale());
+QByteArray exportBytes(const SharedState &state, CsvStyle style = CsvStyle());
 
-// Whether the bytes start as such a file does (its heading), to tell it from other files.
+// How many readings of the log have no time (those opened from a file that held none, or held
+// times in no form the program reads): their time cells are empty in the export.
+std::int32_t readingsWithoutTime(const SharedState &state);
+
+// Whether the bytes start as such a file does (a heading of any style or of the older layout),
+// to tell it from other files.
 bool looksLikeOne(const QByteArray &bytes);
+// The style of a file that starts with this layout's heading; none for anything else, the older
+// layout included: a recording is continued only in the layout and style it was begun in.
+std::optional<CsvStyle> styleOf(const QByteArray &bytes);
 
 struct ReadResult
 {
     QString error;             // why the file was refused; empty when it was read
     QList<DataRecord> records; // the last `keepLast` readings, oldest first, numbered from 1
     qint64 total = 0;          // readings in the file
+    // The unit the display showed last, for the next bytes of the same file (read in batches).
+    QString unitShown = kInitialUnitText;
     bool ok() const { return error.isEmpty(); }
 };
 
 // The records as the program made them live: texts in `locale`'s form, the time text from the
-// written wall-clock time. A hidden second reading (single input) comes back with no text, and
-// an overloaded main display with the value 0: the file does not hold them.
+// written wall-clock time, a reading whose display showed no unit with the unit shown before it
+// (`unitBefore` for the first lines of bytes that continue a file). A hidden second reading
+// (single input) comes back with no text, and an overloaded main display with the value 0: the
+// file does not hold them.
 ReadResult read(const QByteArray &bytes, const QLocale &locale = QLocale(),
-                qsizetype keepLast = MaxLogSize);
+                qsizetype keepLast = MaxLogSize, const QString &unitBefore = kInitialUnitText);
 
 } // namespace SpreadsheetCsv

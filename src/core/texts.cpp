@@ -42,9 +42,6 @@ QString ShortDateText(const QDate &date, const QLocale &locale)
     return locale.toString(date, QLocale::ShortFormat);
 }
 
-namespace {
-
-// The locale's long time format without its time zone ("t"): the clock texts carry none.
 QString LongTimeFormat(const QLocale &locale)
 {
     const QString longFormat = locale.timeFormat(QLocale::LongFormat);
@@ -57,8 +54,6 @@ QString LongTimeFormat(const QLocale &locale)
     }
     return format.trimmed();
 }
-
-} // namespace
 
 QString LongTimeText(const QTime &time, const QLocale &locale)
 {

@@ -15,6 +15,9 @@ QString ShortestDecimal(double value, const QLocale &locale = QLocale());
 // Short date of the locale.
 QString ShortDateText(const QDate &date, const QLocale &locale = QLocale());
 
+// The locale's long time format without its time zone ("t"): the clock texts carry none.
+QString LongTimeFormat(const QLocale &locale = QLocale());
+
 // Long time of the locale without the time-zone name.
 QString LongTimeText(const QTime &time, const QLocale &locale = QLocale());
 

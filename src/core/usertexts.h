@@ -2,6 +2,8 @@
 // a port cannot be opened is put into words by the link, beside the checks that find it.)
 #pragma once
 
+#include "csvstyle.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -164,6 +166,29 @@ inline QString RecordingDiskBehind(const QString &fileName)
 {
     return QStringLiteral("\"%1\" is not written fast enough: the disk does not keep up.")
         .arg(fileName);
+}
+
+} // namespace UserText
+
+// The spreadsheet-ready export.
+namespace UserText {
+
+inline const QString kNothingToExport =
+    QStringLiteral("The log holds no readings: there is nothing to export.");
+
+// The save dialog's file types, one a style, `first` first.
+inline QString SpreadsheetFilter(CsvStyle first)
+{
+    QStringList types;
+    for (const CsvStyle style : {first, first.other()})
+        types << QStringLiteral("CSV for spreadsheets, %1 (*.csv)|*.csv").arg(style.description());
+    return types.join(u'|');
+}
+
+// The style of the file type chosen in that filter.
+inline CsvStyle SpreadsheetFilterStyle(CsvStyle first, int type)
+{
+    return type == 1 ? first.other() : first;
 }
 
 } // namespace UserText

@@ -60,7 +60,7 @@ bool HeadlessRun::start()
     // A recording already in the file is continued; any other file is left alone.
     Recording &recording = m_run.recording();
     if (!recording.start(m_options.recordPath, m_options.intervalSeconds,
-                         Recording::Existing::Continue)) {
+                         Recording::Existing::Continue, m_options.csvStyle)) {
         say(UserText::CannotRecord(QDir::toNativeSeparators(m_options.recordPath),
                                    recording.error()));
         m_link.disconnectPort();

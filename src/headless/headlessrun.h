@@ -22,6 +22,7 @@ public:
         QString port;
         QString recordPath;
         double intervalSeconds = 0;
+        CsvStyle csvStyle;
         QString journalFolder; // empty: no journal
         QString byIdRoot = QStringLiteral("/dev/serial/by-id");
         int statusEveryMs = 5000;

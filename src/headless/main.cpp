@@ -37,6 +37,7 @@ int main(int argc, char *argv[])
     options.port = parsed.port;
     options.recordPath = parsed.recordPath;
     options.intervalSeconds = parsed.intervalSeconds;
+    options.csvStyle = parsed.csvStyle;
     options.alarms = parsed.alarms;
     options.onAlarm = parsed.onAlarm;
     options.journalFolder = Journal::DefaultFolder();

@@ -43,13 +43,15 @@ private Q_SLOTS:
             << QStringList{"--port"} << 1 << QStringList{} << "Missing value after '--port'.\n";
         QTest::newRow("a recording without --headless")
             << QStringList{"--record", "x.csv"} << 1 << QStringList{}
-            << "--record and --interval are for --headless.\n";
+            << "--record, --interval and --csv-style are for --headless.\n";
         QTest::newRow("--headless without a file")
             << QStringList{"--headless", "--port", "/dev/null"} << 1 << QStringList{}
             << "--headless needs --port PORT and --record FILE.\n";
         QTest::newRow("an interval that is no number")
             << QStringList{"--headless", "--port", "p", "--record", "x.csv", "--interval", "1,5"}
-            << 1 << QStringList{} << "--interval takes a number of seconds from 0 to 86400.\n";
+            << 1 << QStringList{}
+            << "--interval takes a number of seconds from 0 (every reading) to 86400, to the "
+               "millisecond.\n";
         QTest::newRow("alarm limits without --headless")
             << QStringList{"--alarm-high", "850"} << 1 << QStringList{}
             << "--alarm-high is for --headless; with a window the limits are set in Alarm "

@@ -124,7 +124,7 @@ void HeadlessTest::recordsUntilStopped()
         DataRecord r;
         FillRecord(r, DecodeFrame(EncodeFrame(ScenarioFrame(Scenario::Mixed, index))),
                    QStringLiteral("K"), QDateTime::currentDateTime(), QLocale());
-        return SpreadsheetCsv::line(r, 1).split(',').mid(3, 2);
+        return SpreadsheetCsv::line(r, 1).split(',').mid(5, 2);
     };
     quint64 next = 0; // the simulator's frame index the next reading may be
     qint64 skipped = 0;
@@ -132,8 +132,8 @@ void HeadlessTest::recordsUntilStopped()
     for (const QByteArray &line : bytes.split('\n').mid(1)) {
         if (line.isEmpty()) continue;
         const QList<QByteArray> row = line.trimmed().split(',');
-        QCOMPARE(row.value(1).toLongLong(), ++number);
-        const QList<QByteArray> shown{row.value(3), row.value(4)};
+        QCOMPARE(row.value(2).toLongLong(), ++number);
+        const QList<QByteArray> shown{row.value(5), row.value(6)};
         // The line is opened a while after the simulator began: the first one is further on.
         const quint64 window = number == 1 ? 3000 : 40;
         quint64 index = next;
@@ -187,7 +187,7 @@ void HeadlessTest::reattachesAfterAnUnplug()
     QVERIFY(SpreadsheetCsv::read(bytes).ok());
     qint64 expected = 1;
     for (const QByteArray &line : bytes.split('\n').mid(1))
-        if (!line.isEmpty()) QCOMPARE(line.split(',').value(1).toLongLong(), expected++);
+        if (!line.isEmpty()) QCOMPARE(line.split(',').value(2).toLongLong(), expected++);
 }
 
 void HeadlessTest::portErrorsAsWithAWindow()

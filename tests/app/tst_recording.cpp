@@ -107,8 +107,8 @@ void RecordingTest::recordsThroughFullLogAndNew()
     QVERIFY(!f.app->run().recording().isRecording());
     QVERIFY(!f.bar().showsRecording());
     const QByteArray bytes = ReadAll(path);
-    QCOMPARE(Column(bytes, 3), mains);
-    const QList<QByteArray> numbers = Column(bytes, 1);
+    QCOMPARE(Column(bytes, 5), mains);
+    const QList<QByteArray> numbers = Column(bytes, 2);
     QCOMPARE(numbers.size(), mains.size());
     for (qsizetype i = 0; i < numbers.size(); ++i)
         QCOMPARE(numbers[i].toLongLong(), i + 1);
@@ -143,14 +143,32 @@ void RecordingTest::intervalIsChosenAndKept()
             if (second == 14) f.app->tableCommands()->clearLog(); // "new" keeps the intervals
         }
         f.app->run().recording().stop();
-        QCOMPARE(Column(ReadAll(dir.filePath(QStringLiteral("ten.csv"))), 1),
+        QCOMPARE(Column(ReadAll(dir.filePath(QStringLiteral("ten.csv"))), 2),
                  (QList<QByteArray>{"1", "11", "21"}));
 
-        commands.askSeconds = [] { return std::optional<double>(2.5); };
+        // A typed interval is taken as typed, or refused with the range and asked again.
+        QStringList typed = {"-3", "100000", "0.0004", "0.25"};
+        QStringList offered;
+        commands.askSecondsText = [&](const QString &shown) -> std::optional<QString> {
+            offered << shown;
+            if (typed.isEmpty()) return std::nullopt;
+            return typed.takeFirst();
+        };
+        choices[4]->trigger();
+        QCOMPARE(commands.interval(), 0.25);
+        QCOMPARE(offered, (QStringList{"10", "-3", "100000", "0.0004"}));
+        QCOMPARE(f.prompts.severities(), QList<Prompts::Severity>(3, Prompts::Severity::Warning));
+        QVERIFY2(f.prompts.texts("message").first().contains(
+                     "from 0 (every reading) to 86400, to the millisecond"),
+                 qPrintable(f.prompts.texts("message").first()));
+        typed = {"2.5"};
         choices[4]->trigger();
         QCOMPARE(commands.interval(), 2.5);
         QVERIFY(choices[4]->isChecked());
         QCOMPARE(choices[4]->text(), QStringLiteral("2.5 s…"));
+        // Cancelled: the interval stays.
+        choices[4]->trigger();
+        QCOMPARE(commands.interval(), 2.5);
     }
     // The next start takes the interval up again.
     AppFixture f;
@@ -184,7 +202,7 @@ void RecordingTest::fullDiskStopsAndAsksForANewFile()
     QVERIFY(f.bar().toolTip().contains(fresh));
     QVERIFY(f.send(Reading(42)));
     f.app->run().recording().stop();
-    QCOMPARE(Column(ReadAll(fresh), 3), QList<QByteArray>{"42.0"});
+    QCOMPARE(Column(ReadAll(fresh), 5), QList<QByteArray>{"42.0"});
     // The full one keeps its whole lines.
     const SpreadsheetCsv::ReadResult kept = SpreadsheetCsv::read(ReadAll(full));
     QVERIFY2(kept.ok(), qPrintable(kept.error));
@@ -197,18 +215,29 @@ void RecordingTest::spreadsheetExportOfTheLog()
     AppFixture f;
     QVERIFY(f.startOnline());
     RecordingCommands &commands = Commands(f);
-    commands.exportAction()->trigger(); // an empty log: nothing asked
+    commands.exportAction()->trigger(); // an empty log: said so, nothing asked
     QCOMPARE(f.prompts.count("save"), 0);
+    QCOMPARE(f.prompts.texts("message"), QStringList{UserText::kNothingToExport});
     FrameFields over = Reading(1, 2);
     over.main.overload = true;
     for (const FrameFields &fields : {Reading(25.3, 24.8), over, Reading(-0.5, 3)})
         QVERIFY(f.send(fields));
     f.prompts.fileNames = {path};
     commands.exportAction()->trigger();
-    QCOMPARE(f.prompts.asked.last().caption, QStringLiteral("csv files (*.csv)|*.csv"));
+    // Both styles offered, the locale's first (the C locale's: commas).
+    QCOMPARE(f.prompts.asked.last().caption,
+             QStringLiteral("CSV for spreadsheets, commas and decimal points (*.csv)|*.csv|"
+                            "CSV for spreadsheets, semicolons and decimal commas (*.csv)|*.csv"));
     const QByteArray bytes = ReadAll(path);
     QCOMPARE(bytes, SpreadsheetCsv::exportBytes(f.app->run().state()));
-    QCOMPARE(Column(bytes, 3), (QList<QByteArray>{"25.3", "", "-0.5"}));
+    QCOMPARE(Column(bytes, 5), (QList<QByteArray>{"25.3", "", "-0.5"}));
+    // The other style chosen.
+    f.prompts.fileNames = {path};
+    f.prompts.fileTypes = {1};
+    commands.exportAction()->trigger();
+    QCOMPARE(ReadAll(path), SpreadsheetCsv::exportBytes(f.app->run().state(),
+                                                        CsvStyle(CsvStyle::Kind::SemicolonComma)));
+    QCOMPARE(f.prompts.count("message"), 1);
 }
 
 void RecordingTest::theEndOfTheRunEndsIt()
@@ -224,8 +253,8 @@ void RecordingTest::theEndOfTheRunEndsIt()
     f.app->shutdown();
     QVERIFY(!f.app->run().recording().isRecording());
     QCOMPARE(f.prompts.count("message"), 0);
-    QCOMPARE(Column(ReadAll(path), 1).size(), 300);
-    QCOMPARE(Column(ReadAll(path), 1).last(), QByteArray("300"));
+    QCOMPARE(Column(ReadAll(path), 2).size(), 300);
+    QCOMPARE(Column(ReadAll(path), 2).last(), QByteArray("300"));
 }
 
 QTEST_MAIN(RecordingTest)

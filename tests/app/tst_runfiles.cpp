@@ -7,16 +7,21 @@
 #include "app/tablecommands.h"
 #include "appfixture.h"
 #include "core/csvexport.h"
+#include "core/pagecaption.h"
 #include "core/spreadsheetcsv.h"
 #include "core/textreport.h"
+#include "core/texts.h"
 #include "pdftext.h"
 #include "ui/common/chartview.h"
 #include "ui/graph/graphform.h"
 #include "ui/graph/graphpicture.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
 Q_DECLARE_METATYPE(Prompts::Answer)
 
@@ -83,6 +88,7 @@ private Q_SLOTS:
     void opensAsReceived();
     void refusedFileLeavesTheLog();
     void longFileOpensItsLastReadings();
+    void longReadingCanBeCancelled();
     void unsavedLogIsOfferedFirst_data();
     void unsavedLogIsOfferedFirst();
     void connectedMeterIsAskedAbout();
@@ -137,6 +143,10 @@ void RunFilesTest::opensAsReceived()
     };
     for (int n = 1; n <= was.DataCount; ++n) {
         QCOMPARE(is.record(n).TimeText, was.record(n).TimeText);
+        // The time itself, from the older files' texts to their second.
+        QCOMPARE(is.record(n).Arrival, spreadsheet ? was.record(n).Arrival
+                                                   : QDateTime(was.record(n).Arrival.date(),
+                                                               was.record(n).Arrival.time()));
         QCOMPARE(is.record(n).DataText, dataText(n));
         if (!was.record(n).DataText.startsWith(QLatin1String("OL")))
             QCOMPARE(is.record(n).Value, was.record(n).Value);
@@ -224,6 +234,35 @@ void RunFilesTest::longFileOpensItsLastReadings()
                              .arg(kReadings)});
 }
 
+void RunFilesTest::longReadingCanBeCancelled()
+{
+    QTemporaryDir dir;
+    const QString path = Write(dir, QStringLiteral("long.csv"),
+                               QuotedCsv(40000, "1.5/.0", "K", "07/03/26\\14:05:09"));
+    AppFixture f;
+    f.start();
+    Receive(f, 12);
+    f.prompts.fileNames << path;
+    // The window goes on answering while the file is read: a timer runs, finds the progress
+    // dialog and cancels it.
+    bool cancelled = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QProgressDialog *>(w)) {
+                QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+                dialog->cancel();
+                cancelled = true;
+            }
+    });
+    Commands(f).openRun();
+    QVERIFY(cancelled);
+    // Nothing asked, nothing told, nothing changed.
+    QCOMPARE(f.prompts.count(QStringLiteral("question")), 0);
+    QCOMPARE(f.prompts.count(QStringLiteral("message")), 0);
+    QCOMPARE(f.app->run().state().DataCount, 12);
+    QCOMPARE(f.table().countLabel()->text(), QStringLiteral("12"));
+}
+
 void RunFilesTest::unsavedLogIsOfferedFirst_data()
 {
     QTest::addColumn<Prompts::Answer>("answer");
@@ -293,7 +332,10 @@ void RunFilesTest::graphAsPictures()
     QTemporaryDir dir;
     AppFixture f;
     f.start();
-    QVERIFY(f.fillLog(2, [](int i) { return Reading(i == 0 ? 200 : -100); }));
+    QVERIFY(f.startOnline());
+    QVERIFY(f.send(Reading(200)));
+    f.clock.advanceSeconds(65);
+    QVERIFY(f.send(Reading(-100)));
     // The graph window is opened for the picture when it is not.
     QVERIFY(!f.app->graphForm());
     const QString png = dir.filePath(QStringLiteral("graph.png"));
@@ -312,11 +354,12 @@ void RunFilesTest::graphAsPictures()
     QCOMPARE(filters, (QStringList{"PNG images (*.png)|*.png", "SVG drawings (*.svg)|*.svg",
                                    "PDF documents (*.pdf)|*.pdf"}));
 
-    // PNG: the window's pixels, the readings' red dots where the plot puts them.
+    // PNG: the window's pixels under the caption band, the readings' red dots where the plot
+    // puts them.
     const QImage image(png);
-    QCOMPARE(image.size(), kGraphPictureRect.size());
+    QCOMPARE(image.size(), kGraphPictureRect.size() + QSize(0, kGraphCaptionHeight));
     const QPoint plot = f.app->graphForm()->Picture1()->pos() - kGraphPictureRect.topLeft() +
-                        QPoint(ChartView::kBorder, ChartView::kBorder);
+                        QPoint(ChartView::kBorder, ChartView::kBorder + kGraphCaptionHeight);
     QCOMPARE(QColor(image.pixel(plot + QPoint(7, 247 - 108))), QColor(255, 0, 0));
     QCOMPARE(QColor(image.pixel(plot + QPoint(14, 247 + 54))), QColor(255, 0, 0));
     QCOMPARE(QColor(image.pixel(plot + QPoint(3, 3))), QColor(224, 224, 224));
@@ -327,6 +370,20 @@ void RunFilesTest::graphAsPictures()
     QVERIFY(!drawing.contains("<image"));
     QVERIFY(drawing.contains("#ff0000"));
     QVERIFY(drawing.contains(">400<") && drawing.contains(">-400<"));
+    // Both carry what the page holds: type, unit and its time span, in the SVG as text.
+    const QString caption = PageCaption(f.app->run().state());
+    QCOMPARE(caption, QStringLiteral("TYPE K \u00b7 \u2103 \u00b7 %1 \u2013 %2")
+                          .arg(DateTimeText(f.clock.now().addSecs(-65)),
+                               LongTimeText(f.clock.now().time())));
+    QVERIFY2(QString::fromUtf8(drawing).contains(QLatin1Char('>') + caption.toHtmlEscaped() +
+                                                 QLatin1Char('<')),
+             drawing.constData());
+    // In the PNG, the caption's ink in the band above the plot.
+    bool ink = false;
+    for (int x = 0; x < image.width() && !ink; ++x)
+        for (int y = 0; y < kGraphCaptionHeight; ++y)
+            ink = ink || image.pixel(x, y) != image.pixel(0, 0);
+    QVERIFY(ink);
 
     // PDF: the printed sheet.
     const PdfText sheet = ReadPdfText(pdf);

@@ -45,7 +45,7 @@ QList<qint64> ReadingNumbers(const QByteArray &bytes)
     QList<qint64> numbers;
     const QList<QByteArray> lines = bytes.split('\n');
     for (qsizetype i = 1; i < lines.size(); ++i)
-        if (!lines[i].isEmpty()) numbers << lines[i].split(',').value(1).toLongLong();
+        if (!lines[i].isEmpty()) numbers << lines[i].split(',').value(2).toLongLong();
     return numbers;
 }
 
@@ -208,6 +208,10 @@ void RecordingTest::refusesWhatIsNoFile_data()
                                          << "Another recording";
     QTest::newRow("continue a foreign file") << "foreign"
                                              << "It holds something other";
+    QTest::newRow("continue an older layout") << "older"
+                                              << "It holds something other";
+    QTest::newRow("continue another style") << "semicolon"
+                                            << "It holds something other";
     QTest::newRow("no folder") << "missing"
                                << "No such file or directory";
 }
@@ -219,9 +223,13 @@ void RecordingTest::refusesWhatIsNoFile()
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("target"));
     const QString other = dir.filePath(QStringLiteral("other.csv"));
+    const QByteArray otherBytes =
+        kind == "older"       ? QByteArray("time,reading,function,main,second,unit,flags\r\n")
+        : kind == "semicolon" ? SpreadsheetCsv::heading(CsvStyle(CsvStyle::Kind::SemicolonComma))
+                              : QByteArray("keep me\n");
     QFile otherFile(other);
     QVERIFY(otherFile.open(QIODevice::WriteOnly));
-    otherFile.write("keep me\n");
+    otherFile.write(otherBytes);
     otherFile.close();
     Recorder holderRig;
     Recording &holder = holderRig.recording;
@@ -245,7 +253,7 @@ void RecordingTest::refusesWhatIsNoFile()
         QVERIFY(QFile::link(other, path));
     } else if (kind == "locked") {
         QVERIFY(holder.start(path, 0));
-    } else if (kind == "foreign") {
+    } else if (kind == "foreign" || kind == "older" || kind == "semicolon") {
         path = other;
         existing = Recording::Existing::Continue;
     } else if (kind == "missing") {
@@ -256,7 +264,7 @@ void RecordingTest::refusesWhatIsNoFile()
     QVERIFY(!recorder.start(path, 0, existing));
     QVERIFY2(recorder.error().startsWith(reason), qPrintable(recorder.error()));
     QVERIFY(!recorder.isRecording());
-    QCOMPARE(ReadAll(other), QByteArray("keep me\n"));
+    QCOMPARE(ReadAll(other), otherBytes);
 }
 
 void RecordingTest::continuesARecordingAfterItsLastWholeLine()
@@ -271,7 +279,7 @@ void RecordingTest::continuesARecordingAfterItsLastWholeLine()
     }
     QFile file(path);
     QVERIFY(file.open(QIODevice::Append));
-    file.write("2026-12-13T22:00:00.020+01:00,3,TYPE"); // cut off by a crash
+    file.write("2026-12-13T22:00:00.020,+01:00,3,TYPE"); // cut off by a crash
     file.close();
     Recorder secondRig;
     Recording &second = secondRig.recording;
@@ -279,7 +287,7 @@ void RecordingTest::continuesARecordingAfterItsLastWholeLine()
     second.take(Reading(1000));
     second.stop();
     const QByteArray bytes = ReadAll(path);
-    QCOMPARE(bytes.count("time,reading"), 1);
+    QCOMPARE(bytes.count("time,utc_offset"), 1);
     // Numbered on from the last whole line: a reading lost or doubled would still show.
     QCOMPARE(ReadingNumbers(bytes), (QList<qint64>{1, 2, 3}));
     QVERIFY(SpreadsheetCsv::read(bytes).ok());

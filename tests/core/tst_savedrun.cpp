@@ -1,7 +1,10 @@
 // Saved runs read back: the text report and the CSV export of a log give back the records the
-// receive cycle made (in the C and a comma locale), files that are none are refused with the
-// reason, and a file longer than a log gives its last readings in bounded memory.
+// receive cycle made, times included (in the C and a comma locale, and in a locale other than
+// the one they were written in), files that are none are refused with the reason, texts that
+// would break a file or run in a spreadsheet come back whole, and a file longer than a log gives
+// its last readings in bounded memory, telling its progress and stopping when told.
 #include "core/csvexport.h"
+#include "core/csvstyle.h"
 #include "core/receivecycle.h"
 #include "core/savedrun.h"
 #include "core/sharedstate.h"
@@ -59,6 +62,8 @@ void CompareRecords(const QList<DataRecord> &read, const SharedState &state, boo
         QCOMPARE(got.DataText, want.DataText);
         QCOMPARE(got.UnitText, want.UnitText);
         QCOMPARE(got.TimeText, want.TimeText);
+        // The time back from its text, to the second the text holds.
+        QCOMPARE(got.Arrival, QDateTime(want.Arrival.date(), want.Arrival.time()));
         // An overloaded main display kept its number only in memory.
         if (want.DataText.startsWith(QLatin1String("OL/")) && !overloadValue)
             QCOMPARE(got.Value, 0.0);
@@ -83,6 +88,10 @@ private Q_SLOTS:
     void refusesWhatIsNoFile();
     void longFileGivesItsLastReadings();
     void spreadsheetFiles();
+    void timesInAnotherLocale_data();
+    void timesInAnotherLocale();
+    void oddTextsComeBackWhole();
+    void progressAndCancel();
 };
 
 void SavedRunTest::roundTrip_data()
@@ -134,6 +143,7 @@ void SavedRunTest::valueFromDataText_data()
     QTest::newRow("two decimals") << "25.35/24.8" << false << 0.0;
     QTest::newRow("no decimal") << "25/24.8" << false << 0.0;
     QTest::newRow("minus zero") << "-.0/.0" << false << 0.0;
+    QTest::newRow("hidden second") << "25.3/" << true << 25.3;
     QTest::newRow("one part") << "25.3" << false << 0.0;
     QTest::newRow("three parts") << "25.3/24.8/1.0" << false << 0.0;
     QTest::newRow("letters") << "ab.c/24.8" << false << 0.0;
@@ -186,6 +196,15 @@ void SavedRunTest::refused_data()
     QTest::newRow("invalid UTF-8")
         << report + "1\tTYPE K\t25.3/24.8\t\xff\t12/13/26\\5:04:15 PM\r\n"
         << "Line 3 is not a reading";
+    QTest::newRow("csv: a tab in a text")
+        << csv + "1,\"TYPE K\",\"25.3/24.8\",\"K\",\"12/13/26\\5:04\t15\"\r\n"
+        << "Line 2 is not a reading";
+    QTest::newRow("csv: a formula as type")
+        << csv + "1,\"'=TYPE K\",\"25.3/24.8\",\"K\",\"12/13/26\\5:04:15\"\r\n"
+        << "Line 2 is not a reading";
+    QTest::newRow("spreadsheet: semicolons under the comma heading")
+        << SpreadsheetCsv::heading() + ";;1;TYPE K;T1;1,0;;K;\r\n"
+        << "Line 2 is not a reading as this program writes it: 2 fields";
 }
 
 void SavedRunTest::refused()
@@ -258,7 +277,7 @@ void SavedRunTest::spreadsheetFiles()
     constexpr int kLines = MaxLogSize + 25003;
     QByteArray bytes = SpreadsheetCsv::heading();
     for (int i = 1; i <= kLines; ++i)
-        bytes += SpreadsheetCsv::line(sample, qint64(i) * 10, QLocale::c());
+        bytes += SpreadsheetCsv::line(sample, qint64(i) * 10);
     run = ReadSavedRun(WriteFile(dir, QStringLiteral("night.csv"), bytes));
     QVERIFY2(run.refusal.isEmpty(), qPrintable(run.refusal));
     QCOMPARE(run.found, qint64(kLines));
@@ -277,6 +296,124 @@ void SavedRunTest::spreadsheetFiles()
     QCOMPARE(run.kind, SavedRun::Kind::None);
     QVERIFY2(run.refusal.startsWith(QLatin1String("Line 30005 is not a reading")),
              qPrintable(run.refusal));
+
+    // The semicolon style over several batches: a unit shown once is carried on into the next
+    // batch, as the display carried it.
+    DataRecord noUnit = sample;
+    noUnit.Marks.unitShown = false;
+    const CsvStyle semicolon(CsvStyle::Kind::SemicolonComma);
+    bytes = SpreadsheetCsv::heading(semicolon) + SpreadsheetCsv::line(sample, 1, semicolon);
+    for (int i = 2; i <= 45000; ++i)
+        bytes += SpreadsheetCsv::line(noUnit, i, semicolon);
+    run = ReadSavedRun(WriteFile(dir, QStringLiteral("semicolon.csv"), bytes));
+    QVERIFY2(run.refusal.isEmpty(), qPrintable(run.refusal));
+    QCOMPARE(run.found, qint64(45000));
+    QCOMPARE(run.records.last().UnitText, sample.UnitText);
+    QVERIFY(!run.records.last().Marks.unitShown);
+    QCOMPARE(run.records.last().DataText, sample.DataText);
+}
+
+void SavedRunTest::timesInAnotherLocale_data()
+{
+    QTest::addColumn<QLocale>("written");
+    QTest::addColumn<bool>("csv");
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QTest::newRow("report, en_US") << us << false;
+    QTest::newRow("csv, en_US") << us << true;
+    QTest::newRow("report, German") << german << false;
+    QTest::newRow("csv, German") << german << true;
+    QTest::newRow("report, Japanese") << QLocale(QLocale::Japanese, QLocale::Japan) << false;
+}
+
+void SavedRunTest::timesInAnotherLocale()
+{
+    // Written in one locale, opened in another: the times are found in the writer's forms (a
+    // two-digit year in the century nearest the report's date, or today's).
+    QFETCH(QLocale, written);
+    QFETCH(bool, csv);
+    SharedState state;
+    ResetToStartupDefaults(state);
+    const QDateTime pm(QDate(2026, 7, 3), QTime(21, 5, 9));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(ReceiveFrame(state, Frame(Reading(i)), pm.addSecs(i * 3600), written));
+    QTemporaryDir dir;
+    const QByteArray bytes =
+        csv ? CsvBytes(state) : TextReportBytes(state, kReportTitle, pm.addDays(1), written);
+    QLocale::setDefault(QLocale::c());
+    const SavedRun run = ReadSavedRun(WriteFile(dir, QStringLiteral("run"), bytes));
+    QVERIFY2(run.refusal.isEmpty(), qPrintable(run.refusal));
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(run.records[i].Arrival, pm.addSecs(i * 3600));
+        QCOMPARE(run.records[i].TimeText, state.record(i + 1).TimeText);
+    }
+    SharedState opened;
+    TakeIntoLog(opened, run.records);
+    QCOMPARE(SpreadsheetCsv::readingsWithoutTime(opened), 0);
+    QVERIFY(SpreadsheetCsv::exportBytes(opened).contains("\r\n2026-07-03T22:05:09.000,,2,"));
+}
+
+void SavedRunTest::oddTextsComeBackWhole()
+{
+    // Texts an opened file can bring into the log (a time text is free text to the older
+    // files): quotes and formula-looking texts go through both CSV files and the report and
+    // come back as they were.
+    SharedState state;
+    ResetToStartupDefaults(state);
+    const QStringList times = {QStringLiteral("=HYPERLINK(\"x\")\\1"),
+                               QStringLiteral("say \"a\"\\2"), QStringLiteral("'+1\\3"),
+                               QStringLiteral("-2+3\\4")};
+    for (const QString &time : times) {
+        DataRecord *r = state.appendRecord();
+        r->No = state.DataCount;
+        r->FuncText = QStringLiteral("TYPE K");
+        r->DataText = QStringLiteral("-12.5/.0");
+        r->Value = -12.5;
+        r->UnitText = QStringLiteral("K");
+        r->TimeText = time;
+    }
+    const QByteArray csv = CsvBytes(state);
+    QVERIFY2(csv.contains(",\"'=HYPERLINK(\"\"x\"\")\\1\"\r\n"), csv.constData());
+    QVERIFY2(csv.contains(",\"-12.5/.0\","), csv.constData()); // a reading stays as it is
+    QVERIFY(csv.contains(",\"''+1\\3\"\r\n"));
+    QVERIFY(csv.contains(",\"'-2+3\\4\"\r\n"));
+    QTemporaryDir dir;
+    for (const QByteArray &bytes : {csv, TextReportBytes(state, kReportTitle, kNow)}) {
+        const SavedRun run = ReadSavedRun(WriteFile(dir, QStringLiteral("odd"), bytes));
+        QVERIFY2(run.refusal.isEmpty(), qPrintable(run.refusal));
+        QCOMPARE(run.records.size(), times.size());
+        for (int i = 0; i < times.size(); ++i)
+            QCOMPARE(run.records[i].TimeText, times[i]);
+        QVERIFY(!run.records[0].Arrival.isValid()); // no time to read in them
+    }
+    QCOMPARE(SpreadsheetCsv::readingsWithoutTime(state), 4);
+}
+
+void SavedRunTest::progressAndCancel()
+{
+    const QByteArray bytes = QuotedCsv(30000, "1.5/.0", "K", "13.12.26\\17:04:15");
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("long.csv"), bytes);
+    // Told more than once, further each time, never past the end.
+    QList<qint64> told;
+    SavedRun run = ReadSavedRun(path, [&](qint64 done, qint64 total) {
+        told << done;
+        return total == bytes.size();
+    });
+    QVERIFY2(run.refusal.isEmpty(), qPrintable(run.refusal));
+    QCOMPARE(run.found, qint64(30000));
+    QVERIFY(told.size() > 2);
+    QVERIFY(std::is_sorted(told.begin(), told.end()));
+    QVERIFY(told.last() <= bytes.size());
+    // Stopped: nothing read, and said so.
+    int calls = 0;
+    run = ReadSavedRun(path, [&](qint64, qint64) { return ++calls < 2; });
+    QCOMPARE(calls, 2);
+    QVERIFY(run.cancelled);
+    QCOMPARE(run.kind, SavedRun::Kind::None);
+    QVERIFY(run.records.isEmpty());
+    QCOMPARE(run.found, qint64(0));
+    QVERIFY(!run.refusal.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(SavedRunTest)

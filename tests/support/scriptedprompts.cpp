@@ -1,8 +1,8 @@
 #include "scriptedprompts.h"
 
-void ScriptedPrompts::message(const QString &text, const QString &caption)
+void ScriptedPrompts::message(const QString &text, const QString &caption, Severity severity)
 {
-    asked.append({QStringLiteral("message"), text, caption});
+    asked.append({QStringLiteral("message"), text, caption, severity});
     if (whileOpen) whileOpen();
 }
 
@@ -28,6 +28,12 @@ QString ScriptedPrompts::saveFileName(const QString &title, const QString &filte
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
+Prompts::SaveChoice ScriptedPrompts::saveFileAndType(const QString &title, const QString &filter)
+{
+    const QString name = saveFileName(title, filter);
+    return {name, fileTypes.isEmpty() ? 0 : fileTypes.takeFirst()};
+}
+
 QString ScriptedPrompts::openFileName(const QString &title, const QString &filter)
 {
     asked.append({QStringLiteral("open"), title, filter});
@@ -48,5 +54,13 @@ QStringList ScriptedPrompts::texts(const QString &kind) const
     QStringList out;
     for (const Asked &a : asked)
         if (a.kind == kind) out << a.text;
+    return out;
+}
+
+QList<Prompts::Severity> ScriptedPrompts::severities() const
+{
+    QList<Severity> out;
+    for (const Asked &a : asked)
+        if (a.kind == QLatin1String("message")) out << a.severity;
     return out;
 }

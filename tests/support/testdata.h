@@ -39,3 +39,15 @@ inline void FillLog(SharedState &s, int count)
         r->DataText = QString::number(i);
     }
 }
+
+// A quoted CSV export of `count` readings of type K, each with this data text, unit and time
+// text, as long as a test needs.
+inline QByteArray QuotedCsv(int count, const QByteArray &data, const QByteArray &unit,
+                            const QByteArray &time)
+{
+    QByteArray bytes = "\"NO.\",\"FUNC\",\"DATA\",\"UNIT\",\"TIME\"\r\n";
+    for (int i = 1; i <= count; ++i)
+        bytes += QByteArray::number(i) + ",\"TYPE K\",\"" + data + "\",\"" + unit + "\",\"" + time +
+                 "\"\r\n";
+    return bytes;
+}

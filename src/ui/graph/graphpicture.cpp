@@ -27,12 +27,33 @@ private:
     bool m_was;
 };
 
+QSize PictureSize()
+{
+    return kGraphPictureRect.size() + QSize(0, kGraphCaptionHeight);
+}
+
+// The caption band on the window's own background, its text in the window's font.
+void DrawCaption(QPainter &painter, const GraphForm &graph, const QString &caption)
+{
+    const QRect band(0, 0, kGraphPictureRect.width(), kGraphCaptionHeight);
+    painter.fillRect(band, graph.palette().window());
+    painter.setPen(graph.palette().windowText().color());
+    painter.setFont(graph.font());
+    painter.drawText(band.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
+}
+
 } // namespace
 
-QByteArray GraphPicturePng(GraphForm &graph)
+QByteArray GraphPicturePng(GraphForm &graph, const QString &caption)
 {
     const ReadoutHidden hidden(graph);
-    const QPixmap picture = graph.grab(kGraphPictureRect);
+    const QPixmap plot = graph.grab(kGraphPictureRect);
+    QPixmap picture(PictureSize() * plot.devicePixelRatio());
+    picture.setDevicePixelRatio(plot.devicePixelRatio());
+    QPainter painter(&picture);
+    DrawCaption(painter, graph, caption);
+    painter.drawPixmap(0, kGraphCaptionHeight, plot);
+    painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -40,7 +61,7 @@ QByteArray GraphPicturePng(GraphForm &graph)
     return bytes;
 }
 
-QByteArray GraphPictureSvg(GraphForm &graph)
+QByteArray GraphPictureSvg(GraphForm &graph, const QString &caption)
 {
     const ReadoutHidden hidden(graph);
     QByteArray bytes;
@@ -48,11 +69,13 @@ QByteArray GraphPictureSvg(GraphForm &graph)
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
-    svg.setSize(kGraphPictureRect.size());
-    svg.setViewBox(QRect(QPoint(), kGraphPictureRect.size()));
+    svg.setSize(PictureSize());
+    svg.setViewBox(QRect(QPoint(), PictureSize()));
     svg.setTitle(graph.windowTitle());
+    svg.setDescription(caption);
     QPainter painter(&svg);
-    graph.render(&painter, QPoint(), QRegion(kGraphPictureRect),
+    DrawCaption(painter, graph, caption);
+    graph.render(&painter, QPoint(0, kGraphCaptionHeight), QRegion(kGraphPictureRect),
                  QWidget::DrawWindowBackground | QWidget::DrawChildren);
     painter.end();
     return bytes;

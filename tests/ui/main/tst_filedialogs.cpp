@@ -1,6 +1,7 @@
-// The real file dialogs of the prompts: they start in the folder last saved to or opened from,
-// remember the one chosen, pass over a remembered folder that is gone, and give the name as
-// typed (no extension added).
+// The real file dialogs and message boxes of the prompts: the dialogs start in the folder last
+// saved to or opened from, remember the one chosen, pass over a remembered folder that is gone,
+// add the chosen file type's extension to a name typed without one and tell which type was
+// chosen; a message box shows the icon of its severity.
 #include "core/settings.h"
 #include "ui/main/prompts.h"
 
@@ -10,6 +11,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,9 +26,9 @@ struct DialogAnswer
     QString shownFolder;
     QString acceptMode;
 
-    void answerNext(const QString &name)
+    void answerNext(const QString &name, int type = 0)
     {
-        QTimer::singleShot(0, [this, name] {
+        QTimer::singleShot(0, [this, name, type] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             if (!dialog) {
                 for (QWidget *w : QApplication::topLevelWidgets())
@@ -37,6 +40,12 @@ struct DialogAnswer
             if (name.isEmpty()) {
                 dialog->reject();
                 return;
+            }
+            if (type > 0) {
+                // As the user picks a file type in the dialog's list.
+                const QString filter = dialog->nameFilters().value(type);
+                dialog->selectNameFilter(filter);
+                Q_EMIT dialog->filterSelected(filter);
             }
             dialog->selectFile(name);
             static_cast<QDialog *>(dialog)->accept(); // as the Save or Open button does
@@ -52,6 +61,8 @@ class FileDialogsTest : public QObject
 
 private Q_SLOTS:
     void startWhereLastLeft();
+    void extensionOfTheChosenType();
+    void messageIcons();
 };
 
 void FileDialogsTest::startWhereLastLeft()
@@ -65,7 +76,7 @@ void FileDialogsTest::startWhereLastLeft()
     DialogAnswer answer;
 
     // Saved into "runs": the name as typed, and the folder remembered.
-    const QString report = dir.filePath(QStringLiteral("runs/monday"));
+    const QString report = dir.filePath(QStringLiteral("runs/monday.txt"));
     answer.answerNext(report);
     QCOMPARE(
         prompts.saveFileName(QStringLiteral("Save"), QStringLiteral("text files (*.txt)|*.txt")),
@@ -92,6 +103,63 @@ void FileDialogsTest::startWhereLastLeft()
         QString());
     QVERIFY(answer.shownFolder != dir.filePath(QStringLiteral("gone")));
     QCOMPARE(settings.lastFolder(), dir.filePath(QStringLiteral("gone")));
+}
+
+void FileDialogsTest::extensionOfTheChosenType()
+{
+    QTemporaryDir dir;
+    QtPrompts prompts;
+    DialogAnswer answer;
+    const QString twoTypes = QStringLiteral("a (*.csv)|*.csv|b (*.tsv)|*.tsv");
+    // A name without an extension gets the type's, one with its own keeps it.
+    answer.answerNext(dir.filePath(QStringLiteral("rec1")));
+    Prompts::SaveChoice choice = prompts.saveFileAndType(QStringLiteral("Save"), twoTypes);
+    QCOMPARE(choice.fileName, dir.filePath(QStringLiteral("rec1.csv")));
+    QCOMPARE(choice.type, 0);
+    answer.answerNext(dir.filePath(QStringLiteral("rec2")), 1);
+    choice = prompts.saveFileAndType(QStringLiteral("Save"), twoTypes);
+    QCOMPARE(choice.fileName, dir.filePath(QStringLiteral("rec2.tsv")));
+    QCOMPARE(choice.type, 1);
+    answer.answerNext(dir.filePath(QStringLiteral("notes.text")));
+    QCOMPARE(prompts.saveFileName(QStringLiteral("Save"), twoTypes),
+             dir.filePath(QStringLiteral("notes.text")));
+    answer.answerNext(dir.filePath(QStringLiteral("any")));
+    QCOMPARE(prompts.saveFileName(QStringLiteral("Save"), QStringLiteral("all files (*)|*")),
+             dir.filePath(QStringLiteral("any")));
+
+    QCOMPARE(FilterExtension(QStringLiteral("saved runs (*.txt *.csv)|*.txt;*.csv"), 0),
+             QStringLiteral("txt"));
+    QCOMPARE(FilterExtension(twoTypes, 2), QString());
+    QCOMPARE(WithExtension(QStringLiteral("/a.b/run"), QStringLiteral("csv")),
+             QStringLiteral("/a.b/run.csv"));
+    QCOMPARE(WithExtension(QStringLiteral("/a/.hidden"), QStringLiteral("csv")),
+             QStringLiteral("/a/.hidden"));
+}
+
+void FileDialogsTest::messageIcons()
+{
+    QtPrompts prompts;
+    const struct
+    {
+        Prompts::Severity severity;
+        QMessageBox::Icon icon;
+    } cases[] = {{Prompts::Severity::Information, QMessageBox::Information},
+                 {Prompts::Severity::Warning, QMessageBox::Warning},
+                 {Prompts::Severity::Critical, QMessageBox::Critical}};
+    for (const auto &c : cases) {
+        QMessageBox::Icon shown = QMessageBox::NoIcon;
+        QString caption;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = box->icon();
+            caption = box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        });
+        prompts.message(QStringLiteral("print data error!"), kMainCaption, c.severity);
+        QCOMPARE(shown, c.icon);
+        QCOMPARE(caption, kMainCaption);
+    }
 }
 
 // Qt's file dialog keeps its own state in the user's configuration: a folder of the test's.
