@@ -192,6 +192,15 @@ std::optional<double> ValueFromDataText(QStringView dataText)
     return double(*TenthsFromText(main)) / 10.0;
 }
 
+std::optional<double> SecondValueFromDataText(QStringView dataText)
+{
+    const qsizetype slash = dataText.indexOf(u'/');
+    if (slash < 0) return std::nullopt;
+    const std::optional<qint64> tenths = TenthsFromText(dataText.sliced(slash + 1));
+    if (!tenths) return std::nullopt;
+    return double(*tenths) / 10.0;
+}
+
 std::optional<DataRecord> RecordFromReportLine(QByteArrayView line)
 {
     return RecordFromItems(TabItems(WithoutCr(line)));
