@@ -9,6 +9,7 @@
 #include "link/portnames.h"
 #include "recordingcommands.h"
 #include "runfilecommands.h"
+#include "runviewcommands.h"
 #include "tablecommands.h"
 #include "ui/graph/graphform.h"
 #include "ui/main/connectform.h"
@@ -92,7 +93,10 @@ void Application::start()
     TableCommands::Hooks tableHooks;
     tableHooks.resetTable = [this] { m_data->ResetTable(); };
     tableHooks.redrawStripChart = [this] { m_show->RedrawStripChart(); };
-    tableHooks.logCleared = [this] { startJournalAfresh(); };
+    tableHooks.logCleared = [this] {
+        startJournalAfresh();
+        if (m_runView) m_runView->logReset();
+    };
     tableHooks.graphCaptions = [this] { return graphCaptions(); };
     m_commands = new TableCommands(m_state, m_prompts, m_clock, std::move(tableHooks), this);
     connect(m_data, &DataForm::toolbarButtonClicked, m_commands, &TableCommands::runToolbarCommand);
@@ -102,6 +106,7 @@ void Application::start()
     m_data->setCommandMenu(m_commandMenu->menu());
     new RunFileCommands(*this);
     RecordingCommands::install(*this);
+    m_runView = new RunViewCommands(*this);
 
     m_state.varmax = kUnsetExtreme;
     m_state.varmin = kUnsetExtreme;
@@ -244,6 +249,7 @@ void Application::acceptFrameAt(const MeterFrame &frame, const QDateTime &arriva
     }
     if (m_journal) m_journal->append(m_state.record(m_state.DataCount));
     if (m_recorder.isRecording()) m_recorder.take(m_state.record(m_state.DataCount));
+    if (m_runView) m_runView->readingsAppended();
 
     m_data->addReading(m_state.DataCount, outcome->row);
     m_show->showLiveReading(outcome->panel);
@@ -286,6 +292,7 @@ void Application::clearFullLog()
     m_show->RedrawStripChart();
     m_data->showReadingCount(0);
     startJournalAfresh();
+    if (m_runView) m_runView->logReset();
 }
 
 SaveResult Application::WriteTextReport(const QString &title)

@@ -25,6 +25,7 @@ class ShowForm;
 class DataForm;
 class TableCommands;
 class CommandMenu;
+class RunViewCommands;
 
 class Application : public QObject
 {
@@ -98,6 +99,8 @@ public:
     TableCommands *tableCommands() const { return m_commands; }
     // The further commands' menu; filled in start().
     CommandMenu *commandMenu() const { return m_commandMenu; }
+    // The run view's commands; told of every reading logged and of the log cleared or replaced.
+    RunViewCommands *runView() const { return m_runView; }
     bool graphShown() const;
 
 private:
@@ -131,6 +134,7 @@ private:
     QPointer<GraphForm> m_graph;
     TableCommands *m_commands = nullptr;
     CommandMenu *m_commandMenu = nullptr;
+    RunViewCommands *m_runView = nullptr;
     std::unique_ptr<Journal> m_journal;
     QDateTime m_connectedAt;
     QString m_linkNotice;

@@ -83,7 +83,10 @@ void Describe(QCommandLineParser &parser)
         "on the table or the graph:\n"
         "  Open... (Ctrl+O)                   a saved report, CSV file or recording\n"
         "  Save graph as PNG... (Ctrl+Shift+G), Save graph as SVG...\n"
-        "  Save graph sheet as PDF...         the printed graph sheet"));
+        "  Save graph sheet as PDF...         the printed graph sheet\n"
+        "  Run view (Ctrl+Shift+V)            the whole run against time: both readings,\n"
+        "                                     zoom, statistics, pictures, and recordings\n"
+        "                                     of any length opened for viewing"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(kPortOption);

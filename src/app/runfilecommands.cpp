@@ -7,6 +7,7 @@
 #include "core/usertexts.h"
 #include "print/graphreport.h"
 #include "print/qprintercanvas.h"
+#include "runviewcommands.h"
 #include "ui/graph/graphform.h"
 #include "ui/graph/graphpicture.h"
 #include "ui/main/prompts.h"
@@ -97,6 +98,7 @@ void RunFileCommands::showRun(const SavedRun &run)
         journal->append(
             std::span<const DataRecord>(state.DataRecords.data(), std::size_t(state.DataCount)));
     m_app.refreshPageLabelsAndCharts(true);
+    if (RunViewCommands *view = m_app.runView()) view->logReset();
 }
 
 namespace {

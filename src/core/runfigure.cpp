@@ -82,9 +82,12 @@ QList<QLine> TraceLines(const RunSeries &series, RunTrace trace, const RunRange 
     qint64 previous = series.lastShown(trace, 0, from);
     QPointF previousAt = previous >= 0 ? pointOf(previous) : QPointF();
     lines.reserve(2 * columns);
+    qint64 perColumnGuess = 0; // readings in the column before: the next holds about as many
     for (int c = 0; c < columns && from < end; ++c) {
-        const qint64 to =
-            c == columns - 1 ? end : series.lowerBound(range.x0 + (c + 1) * perColumn);
+        const qint64 to = c == columns - 1 ? end
+                                           : series.lowerBoundFrom(range.x0 + (c + 1) * perColumn,
+                                                                   from, perColumnGuess);
+        perColumnGuess = to - from;
         const qint64 first = series.firstShown(trace, from, to);
         if (first < to) {
             const qint64 last = series.lastShown(trace, first, to);

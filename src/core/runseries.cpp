@@ -113,6 +113,9 @@ void RunSeries::clear()
         values.clear();
     m_flags.clear();
     m_blocks.clear();
+    for (auto &levels : m_extremes)
+        for (auto &level : levels)
+            level.clear();
     m_typicalStep = 0;
 }
 
@@ -123,6 +126,13 @@ void RunSeries::reserve(qint64 readings)
         values.reserve(std::size_t(readings));
     m_flags.reserve(std::size_t(readings));
     m_blocks.reserve(std::size_t(readings / kBlock + 1));
+    for (auto &levels : m_extremes) {
+        qint64 size = kFan;
+        for (auto &level : levels) {
+            level.reserve(std::size_t(readings / size + 1));
+            size *= kFan;
+        }
+    }
 }
 
 void RunSeries::append(const RunReading &r)
@@ -156,6 +166,15 @@ void RunSeries::append(const RunReading &r)
     for (int t = 0; t < kRunTraces; ++t) {
         const RunTrace trace = RunTrace(t);
         m_values[t].push_back(r.value[t]);
+        qint64 size = kFan;
+        for (auto &level : m_extremes[t]) {
+            if ((i & (size - 1)) == 0) level.emplace_back();
+            if (r.shown[t]) {
+                level.back().low = std::min(level.back().low, r.value[t]);
+                level.back().high = std::max(level.back().high, r.value[t]);
+            }
+            size *= kFan;
+        }
         if (r.shown[t]) {
             flags |= shownBit(trace);
             block.traces[t].add(r.value[t], i);
@@ -194,6 +213,33 @@ std::optional<InputFunction> RunSeries::function(qint64 i) const
 qint64 RunSeries::lowerBound(double x) const
 {
     return std::lower_bound(m_x.begin(), m_x.end(), x,
+                            [](qint64 a, double b) { return double(a) < b; }) -
+           m_x.begin();
+}
+
+qint64 RunSeries::lowerBoundFrom(double x, qint64 from, qint64 guess) const
+{
+    // Galloping out from the guess: steps that double until x lies between two probes, then a
+    // binary search between them. A good guess costs a few probes.
+    const qint64 n = size();
+    from = std::clamp<qint64>(from, 0, n);
+    const auto before = [&](qint64 i) { return double(m_x[std::size_t(i)]) < x; };
+    qint64 low = from; // every reading before low lies before x
+    qint64 high = n;   // the answer is at most high
+    qint64 probe = std::clamp<qint64>(from + std::max<qint64>(guess, 0), from, n);
+    qint64 step = 1;
+    if (probe < n && before(probe)) {
+        low = probe + 1;
+        for (probe = low; probe < n && before(probe); probe = low + step, step *= 2)
+            low = probe + 1;
+        high = std::min(probe, n);
+    } else {
+        high = probe;
+        for (probe = high - 1; probe >= low && !before(probe); probe = high - step, step *= 2)
+            high = probe;
+        low = std::max(probe + 1, low);
+    }
+    return std::lower_bound(m_x.begin() + low, m_x.begin() + high, x,
                             [](qint64 a, double b) { return double(a) < b; }) -
            m_x.begin();
 }
@@ -256,36 +302,36 @@ bool RunSeries::extremes(RunTrace trace, qint64 from, qint64 to, double &min, do
     to = std::min(to, size());
     const int t = int(trace);
     const std::uint16_t bit = shownBit(trace);
-    bool any = false;
-    const auto addOne = [&](qint64 i) {
-        if (!(m_flags[std::size_t(i)] & bit)) return;
-        const double v = m_values[t][std::size_t(i)];
-        if (!any) {
-            min = max = v;
-            any = true;
-        } else {
-            min = std::min(min, v);
-            max = std::max(max, v);
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    // The largest whole pyramid block that starts at `from` and ends by `to`, else one reading.
+    // Blocks are powers of kFan: shifts and masks, no division.
+    while (from < to) {
+        int level = -1;
+        while (level + 1 < kLevels) {
+            const int shift = kFanBits * (level + 2);
+            if ((from & ((qint64(1) << shift) - 1)) != 0 || from + (qint64(1) << shift) > to) break;
+            ++level;
         }
-    };
-    qint64 i = from;
-    for (; i < to && i % kBlock != 0; ++i)
-        addOne(i);
-    for (; i + kBlock <= to; i += kBlock) {
-        const RunSummary &b = m_blocks[std::size_t(i / kBlock)].traces[t];
-        if (b.count == 0) continue;
-        if (!any) {
-            min = b.min;
-            max = b.max;
-            any = true;
-        } else {
-            min = std::min(min, b.min);
-            max = std::max(max, b.max);
+        if (level < 0) {
+            if (m_flags[std::size_t(from)] & bit) {
+                const double v = m_values[t][std::size_t(from)];
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+            ++from;
+            continue;
         }
+        const int shift = kFanBits * (level + 1);
+        const Extremes &e = m_extremes[t][level][std::size_t(from >> shift)];
+        low = std::min(low, e.low);
+        high = std::max(high, e.high);
+        from += qint64(1) << shift;
     }
-    for (; i < to; ++i)
-        addOne(i);
-    return any;
+    if (low > high) return false;
+    min = low;
+    max = high;
+    return true;
 }
 
 qint64 RunSeries::firstShown(RunTrace trace, qint64 from, qint64 to) const
@@ -325,9 +371,14 @@ qint64 RunSeries::lastShown(RunTrace trace, qint64 from, qint64 to) const
 
 qint64 RunSeries::memoryBytes() const
 {
-    return qint64(m_x.capacity() * sizeof(qint64) + m_values[0].capacity() * sizeof(double) +
-                  m_values[1].capacity() * sizeof(double) +
-                  m_flags.capacity() * sizeof(std::uint16_t) + m_blocks.capacity() * sizeof(Block));
+    qint64 bytes =
+        qint64(m_x.capacity() * sizeof(qint64) + m_values[0].capacity() * sizeof(double) +
+               m_values[1].capacity() * sizeof(double) +
+               m_flags.capacity() * sizeof(std::uint16_t) + m_blocks.capacity() * sizeof(Block));
+    for (const auto &levels : m_extremes)
+        for (const auto &level : levels)
+            bytes += qint64(level.capacity() * sizeof(Extremes));
+    return bytes;
 }
 
 void FollowLog(RunSeries &series, const SharedState &state)

@@ -1,12 +1,14 @@
 // A run's readings as the run view keeps them: compact columns (the place on the horizontal
-// axis, the main and the second value, a few marks) with a summary per block of readings, so
-// the minimum, maximum and statistics of any stretch cost little however long the run.
+// axis, the main and the second value, a few marks) with a summary per block of readings for the
+// statistics and a pyramid of each trace's extremes, so the minimum, maximum and statistics of
+// any stretch cost little however long the run.
 #pragma once
 
 #include "meterframe.h"
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <QString>
 #include <vector>
@@ -117,6 +119,8 @@ public:
     // The first reading at or after x (size() when none), the first after x.
     qint64 lowerBound(double x) const;
     qint64 upperBound(double x) const;
+    // The same looked for from `from` on, cheap when the answer lies near `from + guess`.
+    qint64 lowerBoundFrom(double x, qint64 from, qint64 guess = 0) const;
 
     // Over the readings [from, to).
     RunSummary summary(RunTrace trace, qint64 from, qint64 to) const;
@@ -141,6 +145,15 @@ private:
         std::array<RunSummary, 2> traces;
         RunMarks marks;
     };
+    // Extremes of the shown values of kFan^(level+1) readings; none shown: low > high.
+    struct Extremes
+    {
+        double low = std::numeric_limits<double>::infinity();
+        double high = -std::numeric_limits<double>::infinity();
+    };
+    static constexpr int kFanBits = 3;
+    static constexpr qint64 kFan = qint64(1) << kFanBits;
+    static constexpr int kLevels = 5; // 8 to 32768 readings
 
     RunAxis m_axis = RunAxis::Time;
     int m_utcOffset = 0;
@@ -149,6 +162,7 @@ private:
     // bits 0-1 shown, 2-3 OL, 4 gap, 5-7 function + 1 (0 unknown), 8-10 type, 11-12 unit
     std::vector<std::uint16_t> m_flags;
     std::vector<Block> m_blocks;
+    std::array<std::array<std::vector<Extremes>, kLevels>, 2> m_extremes;
     double m_typicalStep = 0; // ms between readings, smoothed, gaps left out
 };
 

@@ -1,6 +1,7 @@
 #include "runviewtexts.h"
 
 #include "runticks.h"
+#include "runviewmodel.h"
 #include "texts.h"
 
 #include <cmath>
@@ -115,4 +116,35 @@ QString FineValueText(double value, const QLocale &locale)
 {
     // No "-0.00" for a tiny negative mean.
     return locale.toString(std::abs(value) < 0.005 ? 0.0 : value, 'f', 2);
+}
+
+QString RunTitle(const RunViewModel &model)
+{
+    return model.showsOpened() ? QStringLiteral("Run view: %1").arg(model.openedName())
+                               : QStringLiteral("Run view: the log");
+}
+
+QString RunSubtitle(const RunViewModel &model, const QLocale &locale)
+{
+    const RunSeries &series = model.series();
+    const qint64 from = series.lowerBound(model.range().x0);
+    const qint64 to = series.upperBound(model.range().x1);
+    if (from >= to) return QStringLiteral("no readings");
+    QStringList parts;
+    const QString type = TypeCaption(model.shownMarks());
+    const QString unit = UnitCaption(model.shownMarks());
+    if (!type.isEmpty()) parts.append(type);
+    if (!unit.isEmpty()) parts.append(unit);
+    parts.append(SpanText(series, double(series.x(from)), double(series.x(to - 1)), locale));
+    parts.append(to - from == 1 ? QStringLiteral("1 reading")
+                                : QStringLiteral("%1 readings").arg(locale.toString(to - from)));
+    return parts.join(QStringLiteral(" \u00b7 "));
+}
+
+QString StatisticsCaption(const RunViewModel &model, const QLocale &locale)
+{
+    const RunViewModel::Statistics &s = model.statistics();
+    if (!s.selected) return QStringLiteral("Statistics of the stretch shown");
+    return QStringLiteral("Statistics of the selection, %1")
+        .arg(SpanText(model.series(), s.from, s.to, locale));
 }

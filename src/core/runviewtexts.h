@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class RunViewModel;
+
 // "T1", "T2", "T1-T2", or several of them ("T1, T1-T2") where the function changed; "main" or
 // "second" where the readings did not keep it.
 QString TraceName(RunTrace trace, const RunMarks &marks);
@@ -36,3 +38,11 @@ QStringList StatisticsCells(const RunSeries &series, const RunSummary &summary,
 // A value as the display shows it (one decimal), and the statistics' finer one (two).
 QString ValueText(double value, const QLocale &locale = QLocale());
 QString FineValueText(double value, const QLocale &locale = QLocale());
+
+// The heading of the view and its pictures: "Run view: the log" or the file's name, and the
+// type, unit, time span and count of the readings shown ("TYPE K · ℃ · 13.12.26 17:04:15.123 –
+// 17:20:15.456 (16 min 00 s) · 50,000 readings").
+QString RunTitle(const RunViewModel &model);
+QString RunSubtitle(const RunViewModel &model, const QLocale &locale = QLocale());
+// Above the statistics: "Statistics of the stretch shown" or "... of the selection, <span>".
+QString StatisticsCaption(const RunViewModel &model, const QLocale &locale = QLocale());

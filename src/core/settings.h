@@ -7,6 +7,7 @@
 #include <optional>
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QSettings;
@@ -35,6 +36,9 @@ public:
     // A top-level window's frame (place and size) when it was last left; none when unknown.
     std::optional<QRect> windowFrame(const QString &window) const;
     void setWindowFrame(const QString &window, const QRect &frame);
+    // A resizable window's size inside its frame when it was last left; none when unknown.
+    std::optional<QSize> windowSize(const QString &window) const;
+    void setWindowSize(const QString &window, const QSize &size);
 
     // The folder of the file last saved or opened; empty when none is remembered.
     QString lastFolder() const;

@@ -56,7 +56,7 @@ bool Joins(const QList<QLine> &lines, int fromX, int toX)
 
 } // namespace
 
-class RunViewTest : public QObject
+class RunPlotTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -75,7 +75,7 @@ private Q_SLOTS:
     void modelRedrawsOnlyForWhatIsShown();
 };
 
-void RunViewTest::followsAsReadingsArrive()
+void RunPlotTest::followsAsReadingsArrive()
 {
     RunSeries s = Evenly(100, 1000, [](qint64 i) { return double(i); });
     RunRange whole = Settled(RunRange{}, s);
@@ -103,7 +103,7 @@ void RunViewTest::followsAsReadingsArrive()
     QCOMPARE(empty.y1, 100.0);
 }
 
-void RunViewTest::zoomAndPanStayInsideTheRun()
+void RunPlotTest::zoomAndPanStayInsideTheRun()
 {
     const RunSeries s = Evenly(1000, 100, [](qint64) { return 1.0; }); // 99.9 s
     const RunRange whole = Settled(RunRange{}, s);
@@ -135,7 +135,7 @@ void RunViewTest::zoomAndPanStayInsideTheRun()
     QCOMPARE(WholeRun(tiny, s), whole);
 }
 
-void RunViewTest::valuesFitWhatIsShown()
+void RunPlotTest::valuesFitWhatIsShown()
 {
     RunSeries s;
     for (int i = 0; i < 100; ++i) {
@@ -156,7 +156,7 @@ void RunViewTest::valuesFitWhatIsShown()
     QCOMPARE(flat.y1, 7 + kMinimumValueSpan / 2);
 }
 
-void RunViewTest::valueTicks_data()
+void RunPlotTest::valueTicks_data()
 {
     QTest::addColumn<double>("from");
     QTest::addColumn<double>("to");
@@ -173,7 +173,7 @@ void RunViewTest::valueTicks_data()
                            << QStringList{"-1200", "-1150", "-1100", "-1050", "-1000", "-950"};
 }
 
-void RunViewTest::valueTicks()
+void RunPlotTest::valueTicks()
 {
     QFETCH(double, from);
     QFETCH(double, to);
@@ -185,7 +185,7 @@ void RunViewTest::valueTicks()
         QVERIFY(t.at >= from - 1e-9 * (to - from) && t.at <= to + 1e-9 * (to - from));
 }
 
-void RunViewTest::timeTicks_data()
+void RunPlotTest::timeTicks_data()
 {
     QTest::addColumn<qint64>("from");
     QTest::addColumn<qint64>("to");
@@ -206,7 +206,7 @@ void RunViewTest::timeTicks_data()
                        "24.01.27", "26.01.27", "28.01.27"};
 }
 
-void RunViewTest::timeTicks()
+void RunPlotTest::timeTicks()
 {
     QFETCH(qint64, from);
     QFETCH(qint64, to);
@@ -214,7 +214,7 @@ void RunViewTest::timeTicks()
     QTEST(Labels(ticks), "labels");
 }
 
-void RunViewTest::columnsHoldTheirMinimumAndMaximum_data()
+void RunPlotTest::columnsHoldTheirMinimumAndMaximum_data()
 {
     QTest::addColumn<qint64>("count");
     QTest::newRow("fewer readings than columns") << qint64(150);
@@ -222,7 +222,7 @@ void RunViewTest::columnsHoldTheirMinimumAndMaximum_data()
     QTest::newRow("a million") << qint64(1000000);
 }
 
-void RunViewTest::columnsHoldTheirMinimumAndMaximum()
+void RunPlotTest::columnsHoldTheirMinimumAndMaximum()
 {
     // Random values 20 ms apart over 400 columns: each column's stroke runs from the least to
     // the greatest value of its readings, found by looking at every one.
@@ -256,7 +256,7 @@ void RunViewTest::columnsHoldTheirMinimumAndMaximum()
             QVERIFY(Joins(lines, plot.left() + c - 1, plot.left() + c));
 }
 
-void RunViewTest::gapsAreLeftOpen()
+void RunPlotTest::gapsAreLeftOpen()
 {
     // 100 readings a second apart, the 40th OL and a 30 s pause before the 70th, on 200
     // columns (0.64 s each): no line crosses either, every other reading is joined.
@@ -284,7 +284,7 @@ void RunViewTest::gapsAreLeftOpen()
     QCOMPARE(s.summary(RunTrace::Main, 0, 100).overloads, 1);
 }
 
-void RunViewTest::linesAreClippedToThePlot()
+void RunPlotTest::linesAreClippedToThePlot()
 {
     // Zoomed in between readings 10 s apart: the line from the one before the plot to the
     // one after it crosses the whole plot, cut at its edges.
@@ -301,7 +301,7 @@ void RunViewTest::linesAreClippedToThePlot()
     QVERIFY(!ClippedLine(QLineF(0, 0, 5, 200), QRectF(10, 10, 100, 100)));
 }
 
-void RunViewTest::tracesAreNamedByTheirFunction()
+void RunPlotTest::tracesAreNamedByTheirFunction()
 {
     const auto marksOf = [](std::initializer_list<std::optional<InputFunction>> functions) {
         RunSeries s;
@@ -332,7 +332,7 @@ void RunViewTest::tracesAreNamedByTheirFunction()
              QStringLiteral("T1 (3 OL left out)"));
 }
 
-void RunViewTest::modelRedrawsOnlyForWhatIsShown()
+void RunPlotTest::modelRedrawsOnlyForWhatIsShown()
 {
     SharedState log;
     ResetToStartupDefaults(log);
@@ -379,5 +379,5 @@ void RunViewTest::modelRedrawsOnlyForWhatIsShown()
     QCOMPARE(model.series().size(), 0);
 }
 
-QTEST_GUILESS_MAIN(RunViewTest)
-#include "tst_runview.moc"
+QTEST_GUILESS_MAIN(RunPlotTest)
+#include "tst_runplot.moc"

@@ -1,0 +1,237 @@
+#include "runpainter.h"
+
+#include "core/runfigure.h"
+#include "core/runviewmodel.h"
+#include "core/runviewtexts.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace {
+
+const QColor kPlotBackground(Qt::white);
+const QColor kGrid(228, 228, 228);
+const QColor kFrame(120, 120, 120);
+const QColor kText(Qt::black);
+const QColor kSelection(255, 236, 160);
+const QColor kPointer(90, 90, 90);
+constexpr int kGap = 4;
+
+const QColor &TraceColour(int trace)
+{
+    return trace == 0 ? kMainTraceColour : kSecondTraceColour;
+}
+
+// Lines of a trace. A column's stroke is filled as a one-pixel rectangle: a long run's columns
+// are tall, and filled spans cost the raster engine far less than a stroked line's pixels.
+void DrawTrace(QPainter &painter, const QList<QLine> &lines, const QColor &colour)
+{
+    painter.setPen(QPen(colour, 0));
+    QList<QLine> joins;
+    joins.reserve(lines.size());
+    for (const QLine &line : lines) {
+        if (line.x1() == line.x2())
+            painter.fillRect(line.x1(), std::min(line.y1(), line.y2()), 1,
+                             std::abs(line.y2() - line.y1()) + 1, colour);
+        else
+            joins.append(line);
+    }
+    painter.drawLines(joins);
+}
+
+void DrawLegend(QPainter &painter, const RunViewModel &model, const QRect &plot,
+                const QFontMetrics &metrics)
+{
+    QStringList texts;
+    QList<int> traces;
+    for (int t = 0; t < kRunTraces; ++t) {
+        const RunSummary &s = model.statistics().traces[t];
+        if (s.count == 0 && s.overloads == 0) continue;
+        texts.append(LegendText(RunTrace(t), model.shownMarks(), s));
+        traces.append(t);
+    }
+    if (texts.isEmpty()) return;
+    const int sample = 22;
+    int width = 0;
+    for (const QString &text : texts)
+        width = std::max(width, metrics.horizontalAdvance(text));
+    const QRect box(plot.left() + 8, plot.top() + 6, sample + width + 3 * kGap,
+                    int(texts.size()) * metrics.height() + kGap);
+    painter.setPen(QPen(kFrame, 0));
+    painter.setBrush(QColor(255, 255, 255, 220));
+    painter.drawRect(box);
+    painter.setBrush(Qt::NoBrush);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const int y = box.top() + kGap / 2 + int(i) * metrics.height();
+        const int middle = y + metrics.height() / 2;
+        painter.setPen(QPen(TraceColour(traces[i]), 2));
+        painter.drawLine(box.left() + kGap, middle, box.left() + kGap + sample, middle);
+        painter.setPen(kText);
+        painter.drawText(QRect(box.left() + 2 * kGap + sample, y, width, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, texts[i]);
+    }
+}
+
+void DrawStatistics(QPainter &painter, const RunViewModel &model, const QRect &area,
+                    const QFontMetrics &metrics)
+{
+    const int line = metrics.height();
+    painter.setPen(kText);
+    painter.drawText(QRect(area.left(), area.top(), area.width(), line),
+                     Qt::AlignLeft | Qt::AlignVCenter, StatisticsCaption(model));
+    const int nameWidth =
+        std::max(area.width() / 7, metrics.horizontalAdvance(QStringLiteral("T1-T2, T2")));
+    const QStringList headings = StatisticsHeadings();
+    const int cell = (area.width() - nameWidth) / int(headings.size());
+    const auto row = [&](int r, const QString &name, const QStringList &cells,
+                         const QColor &colour) {
+        const int y = area.top() + (r + 1) * line;
+        painter.setPen(colour);
+        painter.drawText(QRect(area.left(), y, nameWidth, line), Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(name, Qt::ElideRight, nameWidth - kGap));
+        painter.setPen(kText);
+        for (qsizetype c = 0; c < cells.size(); ++c)
+            painter.drawText(QRect(area.left() + nameWidth + int(c) * cell, y, cell - kGap, line),
+                             Qt::AlignRight | Qt::AlignVCenter, cells[c]);
+    };
+    row(0, QString(), headings, kText);
+    const RunViewModel::Statistics &s = model.statistics();
+    for (int t = 0; t < kRunTraces; ++t)
+        row(t + 1, TraceName(RunTrace(t), model.shownMarks()),
+            StatisticsCells(model.series(), s.traces[t]), TraceColour(t));
+}
+
+} // namespace
+
+RunViewGeometry RunViewGeometryFor(const QRect &area, const QFontMetrics &metrics, bool readout)
+{
+    const int line = metrics.height();
+    RunViewGeometry g;
+    const QRect inner = area.adjusted(8, 6, -8, -6);
+    g.heading = QRect(inner.left(), inner.top(), inner.width(), 2 * line);
+    g.readout =
+        readout ? QRect(inner.left(), inner.bottom() - line + 1, inner.width(), line) : QRect();
+    const int statisticsBottom = readout ? g.readout.top() - kGap : inner.bottom();
+    g.statistics = QRect(inner.left(), statisticsBottom - 4 * line + 1, inner.width(), 4 * line);
+    const int left =
+        inner.left() + metrics.horizontalAdvance(QStringLiteral("-00000.00")) + 2 * kGap;
+    const int top = g.heading.bottom() + kGap + line;            // the unit stands above the plot
+    const int bottom = g.statistics.top() - 2 * kGap - 2 * line; // tick labels, axis caption
+    g.plot = QRect(QPoint(left, top), QPoint(inner.right() - 2 * kGap, bottom));
+    return g;
+}
+
+QString RunViewTitle(const RunViewModel &model)
+{
+    return RunTitle(model);
+}
+
+void PaintRunView(QPainter &painter, const RunViewModel &model, const QRect &area,
+                  const RunPaintExtras &extras)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    const RunViewGeometry g = RunViewGeometryFor(area, metrics, extras.readout);
+    const int line = metrics.height();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+
+    QFont bold = painter.font();
+    bold.setBold(true);
+    painter.save();
+    painter.setFont(bold);
+    painter.setPen(kText);
+    painter.drawText(QRect(g.heading.topLeft(), QSize(g.heading.width(), line)),
+                     Qt::AlignLeft | Qt::AlignVCenter, RunTitle(model));
+    painter.restore();
+    painter.drawText(QRect(g.heading.left(), g.heading.top() + line, g.heading.width(), line),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(RunSubtitle(model), Qt::ElideRight, g.heading.width()));
+    if (g.plot.width() < 20 || g.plot.height() < 20) return;
+
+    const QRect &plot = g.plot;
+    painter.fillRect(plot, kPlotBackground);
+    const RunRange &range = model.range();
+    if (const auto &selection = model.selection()) {
+        const int a = std::max(plot.left(), int(std::lround(PlotX(range, plot, selection->first))));
+        const int b =
+            std::min(plot.right(), int(std::lround(PlotX(range, plot, selection->second))));
+        if (b >= a) painter.fillRect(QRect(a, plot.top(), b - a + 1, plot.height()), kSelection);
+    }
+    RunFigureSpec spec;
+    spec.plot = plot;
+    spec.xSpacing = metrics.horizontalAdvance(QStringLiteral("00.00.00")) + 3 * kGap;
+    spec.ySpacing = 2 * line;
+    const RunFigure figure = MakeRunFigure(model.series(), range, spec);
+
+    painter.setPen(QPen(kGrid, 0));
+    for (const RunAxisTick &tick : figure.xTicks)
+        painter.drawLine(tick.at, plot.top(), tick.at, plot.bottom());
+    for (const RunAxisTick &tick : figure.yTicks)
+        painter.drawLine(plot.left(), tick.at, plot.right(), tick.at);
+    for (int t = kRunTraces - 1; t >= 0; --t) // the main trace over the second
+        DrawTrace(painter, figure.traces[t], TraceColour(t));
+
+    painter.setPen(QPen(kFrame, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(plot.adjusted(0, 0, -1, -1));
+    painter.setPen(kText);
+    for (const RunAxisTick &tick : figure.xTicks) {
+        painter.drawLine(tick.at, plot.bottom(), tick.at, plot.bottom() + 3);
+        const int width = metrics.horizontalAdvance(tick.label);
+        painter.drawText(QRect(tick.at - width / 2, plot.bottom() + kGap, width, line),
+                         Qt::AlignCenter, tick.label);
+    }
+    for (const RunAxisTick &tick : figure.yTicks) {
+        painter.drawLine(plot.left() - 3, tick.at, plot.left(), tick.at);
+        painter.drawText(
+            QRect(area.left(), tick.at - line / 2, plot.left() - kGap - area.left(), line),
+            Qt::AlignRight | Qt::AlignVCenter, tick.label);
+    }
+    painter.drawText(QRect(plot.left(), plot.bottom() + kGap + line, plot.width(), line),
+                     Qt::AlignHCenter | Qt::AlignVCenter, AxisCaption(model.series().axis()));
+    painter.drawText(
+        QRect(area.left(), plot.top() - line - kGap / 2, plot.left() - area.left(), line),
+        Qt::AlignRight | Qt::AlignVCenter, UnitCaption(model.shownMarks()));
+
+    if (model.series().isEmpty() || !extras.status.isEmpty())
+        painter.drawText(plot, Qt::AlignCenter,
+                         extras.status.isEmpty() ? QStringLiteral("No readings yet")
+                                                 : extras.status);
+    DrawLegend(painter, model, plot, metrics);
+
+    if (extras.rubberBand) {
+        painter.setPen(QPen(kText, 0, Qt::DashLine));
+        painter.drawRect(extras.rubberBand->normalized().intersected(plot));
+    }
+    if (extras.pointerX && *extras.pointerX >= plot.left() && *extras.pointerX <= plot.right()) {
+        painter.setPen(QPen(kPointer, 0, Qt::DotLine));
+        painter.drawLine(*extras.pointerX, plot.top(), *extras.pointerX, plot.bottom());
+        if (!g.readout.isEmpty()) {
+            painter.setPen(kText);
+            painter.drawText(g.readout, Qt::AlignLeft | Qt::AlignVCenter,
+                             PointerReadout(model, plot, *extras.pointerX));
+        }
+    }
+    DrawStatistics(painter, model, g.statistics, metrics);
+}
+
+QString PointerReadout(const RunViewModel &model, const QRect &plot, int x)
+{
+    const RunSeries &series = model.series();
+    if (series.isEmpty()) return {};
+    const double at = RunXAt(model.range(), plot, x);
+    qint64 i = series.lowerBound(at);
+    if (i == series.size() || (i > 0 && at - double(series.x(i - 1)) < double(series.x(i)) - at))
+        --i;
+    QStringList parts{PlaceText(series, double(series.x(i)))};
+    const QString unit = UnitCaption(series.marks(i, i + 1));
+    for (int t = 0; t < kRunTraces; ++t) {
+        const RunTrace trace = RunTrace(t);
+        const QString name = TraceName(trace, series.marks(i, i + 1));
+        if (series.shown(trace, i))
+            parts.append(
+                QStringLiteral("%1 %2 %3").arg(name, ValueText(series.value(trace, i)), unit));
+        else if (series.overload(trace, i))
+            parts.append(QStringLiteral("%1 OL").arg(name));
+    }
+    return parts.join(QStringLiteral("    "));
+}

@@ -1,0 +1,45 @@
+// The run view drawn on any painter, the window's and the pictures' alike: a heading (title,
+// type, unit, the stretch shown and its span), the plot with its axes, ticks, legend and both
+// traces, and the statistics of the stretch shown or selected. It reads the model and writes
+// nothing.
+#pragma once
+
+#include <optional>
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+class QFontMetrics;
+class QPainter;
+class RunViewModel;
+
+inline const QColor kMainTraceColour(0, 90, 190);
+inline const QColor kSecondTraceColour(215, 105, 0);
+
+struct RunViewGeometry
+{
+    QRect heading;
+    QRect plot;
+    QRect statistics;
+    QRect readout; // empty where there is none
+};
+
+// Where each part goes in `area` for text of these metrics.
+RunViewGeometry RunViewGeometryFor(const QRect &area, const QFontMetrics &metrics, bool readout);
+
+struct RunPaintExtras
+{
+    std::optional<int> pointerX;     // the pointer's line, in the painter's coordinates
+    std::optional<QRect> rubberBand; // the rectangle being dragged
+    QString status;                  // said in the plot instead of "No readings" (a file read)
+    bool readout = false;            // a line for the pointer's readout
+};
+
+// The view's heading title: the log's, or the name of the file shown.
+QString RunViewTitle(const RunViewModel &model);
+
+void PaintRunView(QPainter &painter, const RunViewModel &model, const QRect &area,
+                  const RunPaintExtras &extras = {});
+
+// What the pointer at plot x points at: the nearest reading's place and both values.
+QString PointerReadout(const RunViewModel &model, const QRect &plot, int x);
