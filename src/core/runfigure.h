@@ -14,6 +14,9 @@
 #include <QLocale>
 #include <QRect>
 
+// The traces' colours (0xAARRGGBB), on screen and on paper: main blue, second orange.
+inline constexpr std::array<std::uint32_t, 2> kRunTraceColours{0xff005abe, 0xffd76900};
+
 struct RunFigureSpec
 {
     QRect plot;          // the plotting area

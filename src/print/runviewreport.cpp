@@ -9,7 +9,6 @@ namespace {
 const QString kFont = QStringLiteral("Arial");
 constexpr QRgb kBlack = 0xff000000;
 constexpr QRgb kGrid = 0xffb4b4b4;
-constexpr QRgb kTraceColours[] = {0xff005abe, 0xffd76900};
 constexpr int kLine = 260;       // a line of 10-point text
 constexpr int kCharWidth = 112;  // a digit of 10-point Arial, near enough to align by
 constexpr int kColumnWidth = 10; // twips a column of the reduction spans
@@ -72,7 +71,7 @@ void DrawSheet(Sheet &sheet, const RunViewModel &model)
         sheet.line(QLine(plot.left(), tick.at, plot.right(), tick.at),
                    PrintCanvas::LineStyle::Dotted);
     for (int t = kRunTraces - 1; t >= 0; --t) {
-        sheet.colour(kTraceColours[t]);
+        sheet.colour(kRunTraceColours[t]);
         for (QLine l : figure.traces[t]) {
             if (l.x1() == l.x2() && std::abs(l.y2() - l.y1()) < kStrokeFloor)
                 l.setLine(l.x1(), l.y1() - kStrokeFloor / 2, l.x2(), l.y1() + kStrokeFloor / 2);
@@ -100,7 +99,7 @@ void DrawSheet(Sheet &sheet, const RunViewModel &model)
     for (int t = 0; t < kRunTraces; ++t) {
         const RunSummary &s = model.statistics().traces[t];
         if (s.count == 0 && s.overloads == 0) continue;
-        sheet.colour(kTraceColours[t])
+        sheet.colour(kRunTraceColours[t])
             .line(QLine(plot.left() + 150, y + kLine / 2, plot.left() + 550, y + kLine / 2))
             .colour(kBlack)
             .text(plot.left() + 650, y, LegendText(RunTrace(t), model.shownMarks(), s));
@@ -121,7 +120,7 @@ void DrawSheet(Sheet &sheet, const RunViewModel &model)
     row(0, QString(), StatisticsHeadings(), kBlack);
     for (int t = 0; t < kRunTraces; ++t)
         row(t + 1, TraceName(RunTrace(t), model.shownMarks()),
-            StatisticsCells(model.series(), model.statistics().traces[t]), kTraceColours[t]);
+            StatisticsCells(model.series(), model.statistics().traces[t]), kRunTraceColours[t]);
 }
 
 } // namespace

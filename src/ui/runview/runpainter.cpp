@@ -117,7 +117,9 @@ RunViewGeometry RunViewGeometryFor(const QRect &area, const QFontMetrics &metric
         inner.left() + metrics.horizontalAdvance(QStringLiteral("-00000.00")) + 2 * kGap;
     const int top = g.heading.bottom() + kGap + line;            // the unit stands above the plot
     const int bottom = g.statistics.top() - 2 * kGap - 2 * line; // tick labels, axis caption
-    g.plot = QRect(QPoint(left, top), QPoint(inner.right() - 2 * kGap, bottom));
+    // The plot's frame lies one pixel outside it.
+    g.plot =
+        QRect(QPoint(left, top), QPoint(inner.right() - 2 * kGap, bottom)).adjusted(1, 1, -1, -1);
     return g;
 }
 
@@ -170,18 +172,19 @@ void PaintRunView(QPainter &painter, const RunViewModel &model, const QRect &are
     for (int t = kRunTraces - 1; t >= 0; --t) // the main trace over the second
         DrawTrace(painter, figure.traces[t], TraceColour(t));
 
+    // The frame stands just outside the plot, so no reading hides under it.
     painter.setPen(QPen(kFrame, 0));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(plot.adjusted(0, 0, -1, -1));
+    painter.drawRect(plot.adjusted(-1, -1, 0, 0));
     painter.setPen(kText);
     for (const RunAxisTick &tick : figure.xTicks) {
-        painter.drawLine(tick.at, plot.bottom(), tick.at, plot.bottom() + 3);
+        painter.drawLine(tick.at, plot.bottom() + 1, tick.at, plot.bottom() + 4);
         const int width = metrics.horizontalAdvance(tick.label);
         painter.drawText(QRect(tick.at - width / 2, plot.bottom() + kGap, width, line),
                          Qt::AlignCenter, tick.label);
     }
     for (const RunAxisTick &tick : figure.yTicks) {
-        painter.drawLine(plot.left() - 3, tick.at, plot.left(), tick.at);
+        painter.drawLine(plot.left() - 4, tick.at, plot.left() - 1, tick.at);
         painter.drawText(
             QRect(area.left(), tick.at - line / 2, plot.left() - kGap - area.left(), line),
             Qt::AlignRight | Qt::AlignVCenter, tick.label);

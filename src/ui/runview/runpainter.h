@@ -4,6 +4,8 @@
 // nothing.
 #pragma once
 
+#include "core/runfigure.h"
+
 #include <optional>
 #include <QColor>
 #include <QRect>
@@ -13,8 +15,8 @@ class QFontMetrics;
 class QPainter;
 class RunViewModel;
 
-inline const QColor kMainTraceColour(0, 90, 190);
-inline const QColor kSecondTraceColour(215, 105, 0);
+inline const QColor kMainTraceColour = QColor::fromRgb(kRunTraceColours[0]);
+inline const QColor kSecondTraceColour = QColor::fromRgb(kRunTraceColours[1]);
 
 struct RunViewGeometry
 {

@@ -17,7 +17,10 @@ void Paint(QPainter &painter, const RunViewModel &model, const QSize &size, cons
 {
     painter.setFont(font);
     painter.fillRect(QRect(QPoint(), size), QGuiApplication::palette().window());
-    PaintRunView(painter, model, QRect(QPoint(), size));
+    // Laid out as in the window, the pointer's readout line left empty.
+    RunPaintExtras extras;
+    extras.readout = true;
+    PaintRunView(painter, model, QRect(QPoint(), size), extras);
 }
 
 } // namespace

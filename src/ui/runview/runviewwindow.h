@@ -34,6 +34,8 @@ public:
     void showLog();
 
     RunViewModel &model() { return m_model; }
+    // Readings wait for the refresh timer (only while the window can be seen).
+    bool refreshPending() const { return m_refresh.isActive(); }
     RunPlotView *plot() const { return m_plot; }
     // The run view's own commands, shown on a right-click of the plot.
     QMenu *menu() const { return m_menu; }
