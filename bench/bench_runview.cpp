@@ -1,9 +1,9 @@
 // The run view's drawing against the number of readings: one paint of the whole view (heading,
 // plot, both traces reduced to each column's minimum and maximum, statistics) for 2,000, 50,000
-// and 1,000,000 readings, as a ratio to 2,000; beside it the reduction alone, and the same
-// reduction looking at every reading instead of the block summaries. Then the live cost: a
-// reading taken in, and one refresh of a full log, and what that comes to a reading at 53 a
-// second with one refresh every RunViewWindow::kRefreshMs.
+// and 1,000,000 readings, as a ratio to 2,000 (or the counts given as arguments, as a ratio to the
+// first); beside it the reduction alone, and the same reduction looking at every reading instead of
+// the block summaries. Then the live cost: a reading taken in, and one refresh of a full log, and
+// what that comes to a reading at 53 a second with one refresh every RunViewWindow::kRefreshMs.
 #include "benchsupport.h"
 
 #include "core/runfigure.h"
@@ -84,7 +84,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QImage target(kViewSize, QImage::Format_RGB32);
     double paintOf2000 = 0, reduceOf2000 = 0;
-    for (const qint64 count : {qint64(2000), qint64(50000), qint64(1000000)}) {
+    // The counts may be given as arguments; the first is the one the others are compared with.
+    QList<qint64> counts{2000, 50000, 1000000};
+    if (argc > 1) {
+        counts.clear();
+        for (int i = 1; i < argc; ++i)
+            counts.append(QByteArray(argv[i]).toLongLong());
+    }
+    for (const qint64 count : counts) {
         RunViewModel model;
         model.showOpened(Run(count), QStringLiteral("bench"));
         const int rounds = count > 100000 ? 30 : 100;
@@ -100,20 +107,21 @@ int main(int argc, char **argv)
         const double scan = MedianMicroseconds(rounds, [&] {
             sink = sink + ScanEveryReading(model.series(), model.range(), plot.width());
         });
-        if (count == 2000) {
+        if (count == counts.first()) {
             paintOf2000 = paint;
             reduceOf2000 = reduce;
         }
-        PrintLine(QStringLiteral("run view, %1 readings: %2 ms a paint of the whole run (%3x the "
-                                 "paint of 2,000); one trace's reduction %4 us (%5x), looking at "
-                                 "every reading instead %6 us; columns %7 MB")
-                      .arg(count)
-                      .arg(paint / 1000, 0, 'f', 2)
-                      .arg(paint / paintOf2000, 0, 'f', 2)
-                      .arg(reduce, 0, 'f', 0)
-                      .arg(reduce / reduceOf2000, 0, 'f', 2)
-                      .arg(scan, 0, 'f', 0)
-                      .arg(double(model.series().memoryBytes()) / 1e6, 0, 'f', 1));
+        PrintLine(
+            QStringLiteral("run view, %1 readings: %2 ms a paint of the whole run (%3x the "
+                           "paint of the first); one trace's reduction %4 us (%5x), looking at "
+                           "every reading instead %6 us; columns %7 MB")
+                .arg(count)
+                .arg(paint / 1000, 0, 'f', 2)
+                .arg(paint / paintOf2000, 0, 'f', 2)
+                .arg(reduce, 0, 'f', 0)
+                .arg(reduce / reduceOf2000, 0, 'f', 2)
+                .arg(scan, 0, 'f', 0)
+                .arg(double(model.series().memoryBytes()) / 1e6, 0, 'f', 1));
     }
 
     // Live: a full log in the window, a reading taken in, and a refresh of the whole run.

@@ -8,9 +8,11 @@ namespace {
 // Far outside any plot, yet clear of int overflow: lines are clipped afterwards.
 constexpr double kFar = 1e7;
 
+// Half away from zero, as lround, without the library call a paint would make thousands of.
 int Rounded(double v)
 {
-    return int(std::lround(std::max(-kFar, std::min(v, kFar))));
+    v = std::max(-kFar, std::min(v, kFar));
+    return v >= 0 ? int(v + 0.5) : -int(-v + 0.5);
 }
 
 } // namespace
@@ -72,16 +74,21 @@ QList<QLine> TraceLines(const RunSeries &series, RunTrace trace, const RunRange 
     const auto add = [&](const QLineF &line) {
         if (const std::optional<QLine> clipped = ClippedLine(line, clip)) lines.append(*clipped);
     };
+    const auto yOf = [&](qint64 i) { return PlotY(range, plot, series.value(trace, i)); };
     const auto pointOf = [&](qint64 i) {
-        return QPointF(PlotX(range, plot, double(series.x(i))),
-                       PlotY(range, plot, series.value(trace, i)));
+        return QPointF(PlotX(range, plot, double(series.x(i))), yOf(i));
+    };
+    const auto pixel = [&](double y) {
+        return Rounded(std::max<double>(plot.top(), std::min<double>(y, plot.bottom())));
     };
     const qint64 end = series.upperBound(range.x1);
     qint64 from = series.lowerBound(range.x0);
-    // The last reading drawn so far and where; at first the one before the plot, if any.
+    // The last reading drawn so far, where, and in which column; at first the one before the
+    // plot, if any.
     qint64 previous = series.lastShown(trace, 0, from);
     QPointF previousAt = previous >= 0 ? pointOf(previous) : QPointF();
-    lines.reserve(2 * columns);
+    int previousColumn = -2;
+    lines.reserve(columns + 16);
     qint64 perColumnGuess = 0; // readings in the column before: the next holds about as many
     for (int c = 0; c < columns && from < end; ++c) {
         const qint64 to = c == columns - 1 ? end
@@ -93,12 +100,24 @@ QList<QLine> TraceLines(const RunSeries &series, RunTrace trace, const RunRange 
             const qint64 last = series.lastShown(trace, first, to);
             double min = 0, max = 0;
             series.extremes(trace, first, last + 1, min, max);
-            const double x = plot.left() + c * columnWidth + columnWidth / 2;
-            if (previous >= 0 && first == previous + 1 && !series.gapBefore(first))
-                add(QLineF(previousAt, QPointF(x, PlotY(range, plot, series.value(trace, first)))));
-            add(QLineF(x, PlotY(range, plot, max), x, PlotY(range, plot, min)));
+            const int x = plot.left() + c * columnWidth + columnWidth / 2;
+            double top = PlotY(range, plot, max);
+            double bottom = PlotY(range, plot, min);
+            if (previous >= 0 && first == previous + 1 && !series.gapBefore(first)) {
+                // From the column before, the join is part of this column's stroke; across
+                // empty columns it is a line of its own.
+                if (previousColumn == c - 1) {
+                    top = std::min(top, previousAt.y());
+                    bottom = std::max(bottom, previousAt.y());
+                } else {
+                    add(QLineF(previousAt, QPointF(x, yOf(first))));
+                }
+            }
+            if (bottom >= plot.top() && top <= plot.bottom())
+                lines.append(QLine(x, pixel(top), x, pixel(bottom)));
             previous = last;
-            previousAt = QPointF(x, PlotY(range, plot, series.value(trace, last)));
+            previousAt = QPointF(x, yOf(last));
+            previousColumn = c;
         }
         from = to;
     }

@@ -37,7 +37,9 @@ struct RunFigure
     QList<RunAxisTick> xTicks;
     QList<RunAxisTick> yTicks;
     // Per trace: a vertical stroke per column from its minimum to its maximum (one point where
-    // they are equal), and a line from each column's last reading to the next one's first.
+    // they are equal) that reaches to the last reading of the column before, when that one is
+    // joined to it; a line of its own from a column's last reading to the next one's first
+    // across columns without readings. Strokes are the lines with x1 == x2, top first.
     std::array<QList<QLine>, 2> traces;
 };
 

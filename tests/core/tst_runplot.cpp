@@ -47,10 +47,25 @@ QStringList Labels(const QList<RunTick> &ticks)
     return out;
 }
 
-bool Joins(const QList<QLine> &lines, int fromX, int toX)
+// The column stroke at x, if any.
+std::optional<QLine> StrokeAt(const QList<QLine> &lines, int x)
 {
     for (const QLine &l : lines)
-        if (l.x1() <= fromX && l.x2() >= toX && l.x1() != l.x2()) return true;
+        if (l.x1() == x && l.x2() == x) return l;
+    return std::nullopt;
+}
+
+// Whether the trace runs from (fromX, fromY) to (toX, toY): from the column before, the stroke
+// at toX reaches fromY; from further away, a line of its own.
+bool Joined(const QList<QLine> &lines, int fromX, int fromY, int toX, int toY)
+{
+    if (toX == fromX + 1) {
+        const std::optional<QLine> stroke = StrokeAt(lines, toX);
+        return stroke && stroke->y1() <= std::min(fromY, toY) &&
+               stroke->y2() >= std::max(fromY, toY);
+    }
+    for (const QLine &l : lines)
+        if (l.p1() == QPoint(fromX, fromY) && l.p2() == QPoint(toX, toY)) return true;
     return false;
 }
 
@@ -225,7 +240,9 @@ void RunPlotTest::columnsHoldTheirMinimumAndMaximum_data()
 void RunPlotTest::columnsHoldTheirMinimumAndMaximum()
 {
     // Random values 20 ms apart over 400 columns: each column's stroke runs from the least to
-    // the greatest value of its readings, found by looking at every one.
+    // the greatest value of its readings, found by looking at every one, and on to the last
+    // reading of the column before, which it is joined to; columns further apart are joined
+    // by a line.
     QFETCH(qint64, count);
     std::mt19937 random(7);
     std::uniform_int_distribution<int> tenths(-5000, 5000);
@@ -233,38 +250,54 @@ void RunPlotTest::columnsHoldTheirMinimumAndMaximum()
     const RunRange range = Settled(RunRange{}, s);
     const QRect plot(50, 10, 400, 301);
     const QList<QLine> lines = TraceLines(s, RunTrace::Main, range, plot, 1);
-    std::vector<std::pair<double, double>> columns(400, {1e9, -1e9});
+    struct Column
+    {
+        bool any = false;
+        double min = 1e9, max = -1e9, first = 0, last = 0;
+    };
+    std::vector<Column> columns(400);
     for (qint64 i = 0; i < s.size(); ++i) {
-        const int c = std::min(399, int((s.x(i) - range.x0) / range.width() * 400));
-        columns[c].first = std::min(columns[c].first, s.value(RunTrace::Main, i));
-        columns[c].second = std::max(columns[c].second, s.value(RunTrace::Main, i));
+        Column &c = columns[std::min(399, int((s.x(i) - range.x0) / range.width() * 400))];
+        const double v = s.value(RunTrace::Main, i);
+        if (!c.any) c.first = v;
+        c.any = true;
+        c.min = std::min(c.min, v);
+        c.max = std::max(c.max, v);
+        c.last = v;
     }
+    const auto y = [&](double v) { return int(std::lround(PlotY(range, plot, v))); };
     int strokes = 0;
-    for (const QLine &l : lines) {
-        if (l.x1() != l.x2()) continue;
-        const auto [min, max] = columns[l.x1() - plot.left()];
-        QCOMPARE(l.y1(), int(std::lround(PlotY(range, plot, max))));
-        QCOMPARE(l.y2(), int(std::lround(PlotY(range, plot, min))));
+    int previous = -10; // no column yet
+    for (int c = 0; c < 400; ++c) {
+        if (!columns[c].any) continue;
         ++strokes;
+        const std::optional<QLine> stroke = StrokeAt(lines, plot.left() + c);
+        QVERIFY(stroke);
+        double top = columns[c].max, bottom = columns[c].min;
+        if (previous == c - 1) {
+            top = std::max(top, columns[previous].last);
+            bottom = std::min(bottom, columns[previous].last);
+        } else if (previous >= 0) {
+            QVERIFY(Joined(lines, plot.left() + previous, y(columns[previous].last),
+                           plot.left() + c, y(columns[c].first)));
+        }
+        QCOMPARE(stroke->y1(), y(top));
+        QCOMPARE(stroke->y2(), y(bottom));
+        previous = c;
     }
-    const auto filled = std::count_if(columns.begin(), columns.end(),
-                                      [](const auto &c) { return c.first <= c.second; });
-    QCOMPARE(strokes, int(filled));
-    // Readings 20 ms apart join every column to the next.
-    for (int c = 1; c < 400; ++c)
-        if (columns[c].first <= columns[c].second && columns[c - 1].first <= columns[c - 1].second)
-            QVERIFY(Joins(lines, plot.left() + c - 1, plot.left() + c));
+    QCOMPARE(lines.size(), strokes + (count < 400 ? strokes - 1 : 0));
 }
 
 void RunPlotTest::gapsAreLeftOpen()
 {
-    // 100 readings a second apart, the 40th OL and a 30 s pause before the 70th, on 200
-    // columns (0.64 s each): no line crosses either, every other reading is joined.
+    // 100 readings a second apart, high and low in turn, the 40th OL and a 30 s pause before
+    // the 70th, on 200 columns (0.64 s each): the trace is joined across neither, and joined
+    // everywhere else.
     RunSeries s;
     qint64 t = kStart;
     for (int i = 0; i < 100; ++i) {
         t += i == 70 ? 30000 : 1000;
-        RunReading r = At(t, i);
+        RunReading r = At(t, i % 2 ? 90 : 10);
         if (i == 40) {
             r.shown[0] = false;
             r.overload[0] = true;
@@ -275,12 +308,19 @@ void RunPlotTest::gapsAreLeftOpen()
     const RunRange range = Settled(RunRange{}, s);
     const QRect plot(0, 0, 200, 100);
     const QList<QLine> lines = TraceLines(s, RunTrace::Main, range, plot, 1);
-    const auto columnOf = [&](int i) { return int(PlotX(range, plot, s.x(i))); };
-    QVERIFY(!Joins(lines, columnOf(39), columnOf(41)));
-    QVERIFY(!Joins(lines, columnOf(69), columnOf(70)));
-    QVERIFY(Joins(lines, columnOf(38), columnOf(39)));
-    QVERIFY(Joins(lines, columnOf(41), columnOf(42)));
-    QVERIFY(Joins(lines, columnOf(70), columnOf(71)));
+    const auto joined = [&](int i, int j) {
+        const auto at = [&](int k) {
+            // The reading at the right edge belongs to the last column.
+            return QPoint(std::min(plot.right(), int(PlotX(range, plot, double(s.x(k))))),
+                          int(std::lround(PlotY(range, plot, s.value(RunTrace::Main, k)))));
+        };
+        return Joined(lines, at(i).x(), at(i).y(), at(j).x(), at(j).y());
+    };
+    for (const auto &[i, j] : {std::pair{38, 39}, std::pair{41, 42}, std::pair{68, 69},
+                               std::pair{70, 71}, std::pair{98, 99}})
+        QVERIFY2(joined(i, j), qPrintable(QStringLiteral("%1 to %2").arg(i).arg(j)));
+    QVERIFY(!joined(39, 41));
+    QVERIFY(!joined(69, 70));
     QCOMPARE(s.summary(RunTrace::Main, 0, 100).overloads, 1);
 }
 

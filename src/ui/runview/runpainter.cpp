@@ -5,6 +5,7 @@
 #include "core/runviewtexts.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 
 namespace {
@@ -22,21 +23,52 @@ const QColor &TraceColour(int trace)
     return trace == 0 ? kMainTraceColour : kSecondTraceColour;
 }
 
-// Lines of a trace. A column's stroke is filled as a one-pixel rectangle: a long run's columns
-// are tall, and filled spans cost the raster engine far less than a stroked line's pixels.
+// A trace: its columns' strokes filled as one-pixel rectangles, all in one call (a long run's
+// columns are tall, and filled spans cost the raster engine far less than stroked pixels), then
+// the lines across columns without readings.
 void DrawTrace(QPainter &painter, const QList<QLine> &lines, const QColor &colour)
 {
-    painter.setPen(QPen(colour, 0));
+    QList<QRect> strokes;
     QList<QLine> joins;
-    joins.reserve(lines.size());
+    strokes.reserve(lines.size());
     for (const QLine &line : lines) {
         if (line.x1() == line.x2())
-            painter.fillRect(line.x1(), std::min(line.y1(), line.y2()), 1,
-                             std::abs(line.y2() - line.y1()) + 1, colour);
+            strokes.append(QRect(line.x1(), std::min(line.y1(), line.y2()), 1,
+                                 std::abs(line.y2() - line.y1()) + 1));
         else
             joins.append(line);
     }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRects(strokes);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colour, 0));
     painter.drawLines(joins);
+}
+
+// The plot's inside: background, selection, grid and both traces.
+void DrawPlot(QPainter &painter, const RunViewModel &model, const RunFigure &figure)
+{
+    const QRect &plot = figure.plot;
+    const RunRange &range = model.range();
+    painter.fillRect(plot, kPlotBackground);
+    if (const auto &selection = model.selection()) {
+        const int a = std::max(plot.left(), int(std::lround(PlotX(range, plot, selection->first))));
+        const int b =
+            std::min(plot.right(), int(std::lround(PlotX(range, plot, selection->second))));
+        if (b >= a) painter.fillRect(QRect(a, plot.top(), b - a + 1, plot.height()), kSelection);
+    }
+    // Grid lines are level: filled as thin rectangles, far cheaper than stroked lines.
+    QList<QRect> grid;
+    for (const RunAxisTick &tick : figure.xTicks)
+        grid.append(QRect(tick.at, plot.top(), 1, plot.height()));
+    for (const RunAxisTick &tick : figure.yTicks)
+        grid.append(QRect(plot.left(), tick.at, plot.width(), 1));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kGrid);
+    painter.drawRects(grid);
+    for (int t = kRunTraces - 1; t >= 0; --t) // the main trace over the second
+        DrawTrace(painter, figure.traces[t], TraceColour(t));
 }
 
 void DrawLegend(QPainter &painter, const RunViewModel &model, const QRect &plot,
@@ -150,41 +182,53 @@ void PaintRunView(QPainter &painter, const RunViewModel &model, const QRect &are
     if (g.plot.width() < 20 || g.plot.height() < 20) return;
 
     const QRect &plot = g.plot;
-    painter.fillRect(plot, kPlotBackground);
-    const RunRange &range = model.range();
-    if (const auto &selection = model.selection()) {
-        const int a = std::max(plot.left(), int(std::lround(PlotX(range, plot, selection->first))));
-        const int b =
-            std::min(plot.right(), int(std::lround(PlotX(range, plot, selection->second))));
-        if (b >= a) painter.fillRect(QRect(a, plot.top(), b - a + 1, plot.height()), kSelection);
-    }
     RunFigureSpec spec;
     spec.plot = plot;
     spec.xSpacing = metrics.horizontalAdvance(QStringLiteral("00.00.00")) + 3 * kGap;
     spec.ySpacing = 2 * line;
-    const RunFigure figure = MakeRunFigure(model.series(), range, spec);
-
-    painter.setPen(QPen(kGrid, 0));
-    for (const RunAxisTick &tick : figure.xTicks)
-        painter.drawLine(tick.at, plot.top(), tick.at, plot.bottom());
-    for (const RunAxisTick &tick : figure.yTicks)
-        painter.drawLine(plot.left(), tick.at, plot.right(), tick.at);
-    for (int t = kRunTraces - 1; t >= 0; --t) // the main trace over the second
-        DrawTrace(painter, figure.traces[t], TraceColour(t));
+    const RunFigure figure = MakeRunFigure(model.series(), model.range(), spec);
+    if (extras.plotBuffer) {
+        // Drawn on an image of its own, where nothing clips: the raster engine fills a
+        // rectangle there at the speed of memory, then the plot is copied in one piece.
+        QImage &buffer = *extras.plotBuffer;
+        const qreal ratio = painter.device()->devicePixelRatio();
+        const QSize pixels = plot.size() * ratio;
+        if (buffer.size() != pixels || buffer.format() != QImage::Format_RGB32)
+            buffer = QImage(pixels, QImage::Format_RGB32);
+        buffer.setDevicePixelRatio(ratio);
+        QPainter plotPainter(&buffer);
+        plotPainter.translate(-plot.topLeft());
+        DrawPlot(plotPainter, model, figure);
+        plotPainter.end();
+        painter.drawImage(plot.topLeft(), buffer);
+    } else {
+        DrawPlot(painter, model, figure);
+    }
 
     // The frame stands just outside the plot, so no reading hides under it.
-    painter.setPen(QPen(kFrame, 0));
+    const QRect frame = plot.adjusted(-1, -1, 1, 1);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kFrame);
+    const QRect sides[] = {{frame.left(), frame.top(), frame.width(), 1},
+                           {frame.left(), frame.bottom(), frame.width(), 1},
+                           {frame.left(), frame.top(), 1, frame.height()},
+                           {frame.right(), frame.top(), 1, frame.height()}};
+    painter.drawRects(sides, 4);
+    QList<QRect> marks;
+    for (const RunAxisTick &tick : figure.xTicks)
+        marks.append(QRect(tick.at, plot.bottom() + 1, 1, 4));
+    for (const RunAxisTick &tick : figure.yTicks)
+        marks.append(QRect(plot.left() - 4, tick.at, 4, 1));
+    painter.setBrush(kText);
+    painter.drawRects(marks);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(plot.adjusted(-1, -1, 0, 0));
     painter.setPen(kText);
     for (const RunAxisTick &tick : figure.xTicks) {
-        painter.drawLine(tick.at, plot.bottom() + 1, tick.at, plot.bottom() + 4);
         const int width = metrics.horizontalAdvance(tick.label);
         painter.drawText(QRect(tick.at - width / 2, plot.bottom() + kGap, width, line),
                          Qt::AlignCenter, tick.label);
     }
     for (const RunAxisTick &tick : figure.yTicks) {
-        painter.drawLine(plot.left() - 4, tick.at, plot.left() - 1, tick.at);
         painter.drawText(
             QRect(area.left(), tick.at - line / 2, plot.left() - kGap - area.left(), line),
             Qt::AlignRight | Qt::AlignVCenter, tick.label);

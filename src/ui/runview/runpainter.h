@@ -12,6 +12,7 @@
 #include <QString>
 
 class QFontMetrics;
+class QImage;
 class QPainter;
 class RunViewModel;
 
@@ -35,6 +36,9 @@ struct RunPaintExtras
     std::optional<QRect> rubberBand; // the rectangle being dragged
     QString status;                  // said in the plot instead of "No readings" (a file read)
     bool readout = false;            // a line for the pointer's readout
+    // Where the plot is drawn before it is copied in (kept by the caller from paint to paint);
+    // none: straight onto the painter, as a drawing needs.
+    QImage *plotBuffer = nullptr;
 };
 
 // The view's heading title: the log's, or the name of the file shown.

@@ -20,6 +20,9 @@ void Paint(QPainter &painter, const RunViewModel &model, const QSize &size, cons
     // Laid out as in the window, the pointer's readout line left empty.
     RunPaintExtras extras;
     extras.readout = true;
+    // A picture of pixels is drawn as the window is; a drawing keeps every line a line.
+    QImage plot;
+    if (painter.device()->devType() == QInternal::Image) extras.plotBuffer = &plot;
     PaintRunView(painter, model, QRect(QPoint(), size), extras);
 }
 

@@ -64,6 +64,7 @@ void RunPlotView::paintEvent(QPaintEvent *)
     extras.readout = true;
     extras.status = m_status;
     extras.pointerX = m_pointerX;
+    extras.plotBuffer = &m_plotBuffer;
     if (m_pressAt && (m_dragTo - *m_pressAt).manhattanLength() >= kLeastDrag) {
         const QRect plot = plotRect();
         extras.rubberBand =

@@ -8,6 +8,7 @@
 #include "core/runrange.h"
 
 #include <optional>
+#include <QImage>
 #include <QWidget>
 
 class RunViewModel;
@@ -50,4 +51,5 @@ private:
     QPoint m_dragTo;
     bool m_selecting = false;
     std::optional<int> m_pointerX;
+    QImage m_plotBuffer; // the plot is drawn here, then copied in (PaintRunView)
 };
