@@ -1,5 +1,7 @@
 #include "runpainter.h"
 
+#include "runtextcache.h"
+
 #include "core/runfigure.h"
 #include "core/runviewmodel.h"
 #include "core/runviewtexts.h"
@@ -7,6 +9,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+
+#include <cmath>
 
 namespace {
 
@@ -17,6 +21,45 @@ const QColor kText(Qt::black);
 const QColor kSelection(255, 236, 160);
 const QColor kPointer(90, 90, 90);
 constexpr int kGap = 4;
+
+// Texts drawn through the cache when there is one (the window), else laid out each time (the
+// pictures: an SVG keeps them as text).
+class Texts
+{
+public:
+    Texts(QPainter &painter, RunTextCache *cache)
+        : m_painter(painter), m_cache(cache), m_metrics(painter.fontMetrics())
+    {
+    }
+    int width(const QString &text) const
+    {
+        return m_cache ? int(std::ceil(m_cache->text(m_painter, text).size().width()))
+                       : m_metrics.horizontalAdvance(text);
+    }
+    int height() const { return m_metrics.height(); }
+    // `text` in `rect`, aligned as asked; cut short with an ellipsis where it does not fit.
+    void draw(const QRect &rect, int alignment, QString text) const
+    {
+        if (width(text) > rect.width())
+            text = m_metrics.elidedText(text, Qt::ElideRight, rect.width());
+        if (!m_cache) {
+            m_painter.drawText(rect, alignment, text);
+            return;
+        }
+        const QStaticText &prepared = m_cache->text(m_painter, text);
+        const QSizeF size = prepared.size();
+        double x = rect.left();
+        if (alignment & Qt::AlignRight) x = rect.right() + 1 - size.width();
+        if (alignment & Qt::AlignHCenter) x = rect.left() + (rect.width() - size.width()) / 2;
+        const double y = rect.top() + (rect.height() - m_metrics.height()) / 2.0;
+        m_painter.drawStaticText(QPointF(std::round(x), std::round(y)), prepared);
+    }
+
+private:
+    QPainter &m_painter;
+    RunTextCache *m_cache;
+    QFontMetrics m_metrics;
+};
 
 const QColor &TraceColour(int trace)
 {
@@ -71,60 +114,59 @@ void DrawPlot(QPainter &painter, const RunViewModel &model, const RunFigure &fig
         DrawTrace(painter, figure.traces[t], TraceColour(t));
 }
 
-void DrawLegend(QPainter &painter, const RunViewModel &model, const QRect &plot,
-                const QFontMetrics &metrics)
+void DrawLegend(QPainter &painter, const Texts &texts, const RunViewModel &model, const QRect &plot)
 {
-    QStringList texts;
+    QStringList lines;
     QList<int> traces;
     for (int t = 0; t < kRunTraces; ++t) {
         const RunSummary &s = model.statistics().traces[t];
         if (s.count == 0 && s.overloads == 0) continue;
-        texts.append(LegendText(RunTrace(t), model.shownMarks(), s));
+        lines.append(LegendText(RunTrace(t), model.shownMarks(), s));
         traces.append(t);
     }
-    if (texts.isEmpty()) return;
+    if (lines.isEmpty()) return;
     const int sample = 22;
+    const int line = texts.height();
     int width = 0;
-    for (const QString &text : texts)
-        width = std::max(width, metrics.horizontalAdvance(text));
+    for (const QString &text : lines)
+        width = std::max(width, texts.width(text));
+    width = std::min(width, plot.width() - sample - 4 * kGap - 8);
     const QRect box(plot.left() + 8, plot.top() + 6, sample + width + 3 * kGap,
-                    int(texts.size()) * metrics.height() + kGap);
+                    int(lines.size()) * line + kGap);
     painter.setPen(QPen(kFrame, 0));
     painter.setBrush(QColor(255, 255, 255, 220));
     painter.drawRect(box);
     painter.setBrush(Qt::NoBrush);
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        const int y = box.top() + kGap / 2 + int(i) * metrics.height();
-        const int middle = y + metrics.height() / 2;
-        painter.setPen(QPen(TraceColour(traces[i]), 2));
-        painter.drawLine(box.left() + kGap, middle, box.left() + kGap + sample, middle);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int y = box.top() + kGap / 2 + int(i) * line;
+        painter.fillRect(QRect(box.left() + kGap, y + line / 2 - 1, sample, 2),
+                         TraceColour(traces[i]));
         painter.setPen(kText);
-        painter.drawText(QRect(box.left() + 2 * kGap + sample, y, width, metrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, texts[i]);
+        texts.draw(QRect(box.left() + 2 * kGap + sample, y, width, line),
+                   Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
     }
 }
 
-void DrawStatistics(QPainter &painter, const RunViewModel &model, const QRect &area,
-                    const QFontMetrics &metrics)
+void DrawStatistics(QPainter &painter, const Texts &texts, const RunViewModel &model,
+                    const QRect &area)
 {
-    const int line = metrics.height();
+    const int line = texts.height();
     painter.setPen(kText);
-    painter.drawText(QRect(area.left(), area.top(), area.width(), line),
-                     Qt::AlignLeft | Qt::AlignVCenter, StatisticsCaption(model));
-    const int nameWidth =
-        std::max(area.width() / 7, metrics.horizontalAdvance(QStringLiteral("T1-T2, T2")));
+    texts.draw(QRect(area.left(), area.top(), area.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+               StatisticsCaption(model));
+    const int nameWidth = std::max(area.width() / 7, texts.width(QStringLiteral("T1-T2, T2")));
     const QStringList headings = StatisticsHeadings();
     const int cell = (area.width() - nameWidth) / int(headings.size());
     const auto row = [&](int r, const QString &name, const QStringList &cells,
                          const QColor &colour) {
         const int y = area.top() + (r + 1) * line;
         painter.setPen(colour);
-        painter.drawText(QRect(area.left(), y, nameWidth, line), Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(name, Qt::ElideRight, nameWidth - kGap));
+        texts.draw(QRect(area.left(), y, nameWidth - kGap, line), Qt::AlignLeft | Qt::AlignVCenter,
+                   name);
         painter.setPen(kText);
         for (qsizetype c = 0; c < cells.size(); ++c)
-            painter.drawText(QRect(area.left() + nameWidth + int(c) * cell, y, cell - kGap, line),
-                             Qt::AlignRight | Qt::AlignVCenter, cells[c]);
+            texts.draw(QRect(area.left() + nameWidth + int(c) * cell, y, cell - kGap, line),
+                       Qt::AlignRight | Qt::AlignVCenter, cells[c]);
     };
     row(0, QString(), headings, kText);
     const RunViewModel::Statistics &s = model.statistics();
@@ -167,24 +209,25 @@ void PaintRunView(QPainter &painter, const RunViewModel &model, const QRect &are
     const RunViewGeometry g = RunViewGeometryFor(area, metrics, extras.readout);
     const int line = metrics.height();
     painter.setRenderHint(QPainter::Antialiasing, false);
+    const Texts texts(painter, extras.texts);
 
     QFont bold = painter.font();
     bold.setBold(true);
     painter.save();
     painter.setFont(bold);
     painter.setPen(kText);
-    painter.drawText(QRect(g.heading.topLeft(), QSize(g.heading.width(), line)),
-                     Qt::AlignLeft | Qt::AlignVCenter, RunTitle(model));
+    Texts(painter, extras.texts)
+        .draw(QRect(g.heading.topLeft(), QSize(g.heading.width(), line)),
+              Qt::AlignLeft | Qt::AlignVCenter, RunTitle(model));
     painter.restore();
-    painter.drawText(QRect(g.heading.left(), g.heading.top() + line, g.heading.width(), line),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(RunSubtitle(model), Qt::ElideRight, g.heading.width()));
+    texts.draw(QRect(g.heading.left(), g.heading.top() + line, g.heading.width(), line),
+               Qt::AlignLeft | Qt::AlignVCenter, RunSubtitle(model));
     if (g.plot.width() < 20 || g.plot.height() < 20) return;
 
     const QRect &plot = g.plot;
     RunFigureSpec spec;
     spec.plot = plot;
-    spec.xSpacing = metrics.horizontalAdvance(QStringLiteral("00.00.00")) + 3 * kGap;
+    spec.xSpacing = texts.width(QStringLiteral("00.00.00")) + 3 * kGap;
     spec.ySpacing = 2 * line;
     const RunFigure figure = MakeRunFigure(model.series(), model.range(), spec);
     if (extras.plotBuffer) {
@@ -224,26 +267,23 @@ void PaintRunView(QPainter &painter, const RunViewModel &model, const QRect &are
     painter.setBrush(Qt::NoBrush);
     painter.setPen(kText);
     for (const RunAxisTick &tick : figure.xTicks) {
-        const int width = metrics.horizontalAdvance(tick.label);
-        painter.drawText(QRect(tick.at - width / 2, plot.bottom() + kGap, width, line),
-                         Qt::AlignCenter, tick.label);
+        const int width = texts.width(tick.label);
+        texts.draw(QRect(tick.at - width / 2, plot.bottom() + kGap, width, line),
+                   Qt::AlignHCenter | Qt::AlignVCenter, tick.label);
     }
-    for (const RunAxisTick &tick : figure.yTicks) {
-        painter.drawText(
-            QRect(area.left(), tick.at - line / 2, plot.left() - kGap - area.left(), line),
-            Qt::AlignRight | Qt::AlignVCenter, tick.label);
-    }
-    painter.drawText(QRect(plot.left(), plot.bottom() + kGap + line, plot.width(), line),
-                     Qt::AlignHCenter | Qt::AlignVCenter, AxisCaption(model.series().axis()));
-    painter.drawText(
-        QRect(area.left(), plot.top() - line - kGap / 2, plot.left() - area.left(), line),
-        Qt::AlignRight | Qt::AlignVCenter, UnitCaption(model.shownMarks()));
+    for (const RunAxisTick &tick : figure.yTicks)
+        texts.draw(QRect(area.left(), tick.at - line / 2, plot.left() - kGap - area.left(), line),
+                   Qt::AlignRight | Qt::AlignVCenter, tick.label);
+    texts.draw(QRect(plot.left(), plot.bottom() + kGap + line, plot.width(), line),
+               Qt::AlignHCenter | Qt::AlignVCenter, AxisCaption(model.series().axis()));
+    texts.draw(QRect(area.left(), plot.top() - line - kGap / 2, plot.left() - area.left(), line),
+               Qt::AlignRight | Qt::AlignVCenter, UnitCaption(model.shownMarks()));
 
     if (model.series().isEmpty() || !extras.status.isEmpty())
-        painter.drawText(plot, Qt::AlignCenter,
-                         extras.status.isEmpty() ? QStringLiteral("No readings yet")
-                                                 : extras.status);
-    DrawLegend(painter, model, plot, metrics);
+        texts.draw(QRect(plot.left(), plot.center().y() - line / 2, plot.width(), line),
+                   Qt::AlignHCenter | Qt::AlignVCenter,
+                   extras.status.isEmpty() ? QStringLiteral("No readings yet") : extras.status);
+    DrawLegend(painter, texts, model, plot);
 
     if (extras.rubberBand) {
         painter.setPen(QPen(kText, 0, Qt::DashLine));
@@ -254,11 +294,12 @@ void PaintRunView(QPainter &painter, const RunViewModel &model, const QRect &are
         painter.drawLine(*extras.pointerX, plot.top(), *extras.pointerX, plot.bottom());
         if (!g.readout.isEmpty()) {
             painter.setPen(kText);
+            // Changes with every move: laid out afresh, never kept.
             painter.drawText(g.readout, Qt::AlignLeft | Qt::AlignVCenter,
                              PointerReadout(model, plot, *extras.pointerX));
         }
     }
-    DrawStatistics(painter, model, g.statistics, metrics);
+    DrawStatistics(painter, texts, model, g.statistics);
 }
 
 QString PointerReadout(const RunViewModel &model, const QRect &plot, int x)

@@ -13,6 +13,7 @@
 
 class QFontMetrics;
 class QImage;
+class RunTextCache;
 class QPainter;
 class RunViewModel;
 
@@ -39,6 +40,8 @@ struct RunPaintExtras
     // Where the plot is drawn before it is copied in (kept by the caller from paint to paint);
     // none: straight onto the painter, as a drawing needs.
     QImage *plotBuffer = nullptr;
+    // Texts kept laid out from paint to paint (the window's); none: laid out each time.
+    RunTextCache *texts = nullptr;
 };
 
 // The view's heading title: the log's, or the name of the file shown.

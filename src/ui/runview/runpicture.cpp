@@ -1,6 +1,7 @@
 #include "runpicture.h"
 
 #include "runpainter.h"
+#include "runtextcache.h"
 
 #include "core/runviewtexts.h"
 
@@ -20,9 +21,14 @@ void Paint(QPainter &painter, const RunViewModel &model, const QSize &size, cons
     // Laid out as in the window, the pointer's readout line left empty.
     RunPaintExtras extras;
     extras.readout = true;
-    // A picture of pixels is drawn as the window is; a drawing keeps every line a line.
+    // A picture of pixels is drawn as the window is; a drawing keeps every line a line and
+    // every text a text.
     QImage plot;
-    if (painter.device()->devType() == QInternal::Image) extras.plotBuffer = &plot;
+    RunTextCache texts;
+    if (painter.device()->devType() == QInternal::Image) {
+        extras.plotBuffer = &plot;
+        extras.texts = &texts;
+    }
     PaintRunView(painter, model, QRect(QPoint(), size), extras);
 }
 

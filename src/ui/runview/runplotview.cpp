@@ -65,6 +65,7 @@ void RunPlotView::paintEvent(QPaintEvent *)
     extras.status = m_status;
     extras.pointerX = m_pointerX;
     extras.plotBuffer = &m_plotBuffer;
+    extras.texts = &m_texts;
     if (m_pressAt && (m_dragTo - *m_pressAt).manhattanLength() >= kLeastDrag) {
         const QRect plot = plotRect();
         extras.rubberBand =

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/runrange.h"
+#include "runtextcache.h"
 
 #include <optional>
 #include <QImage>
@@ -52,4 +53,5 @@ private:
     bool m_selecting = false;
     std::optional<int> m_pointerX;
     QImage m_plotBuffer; // the plot is drawn here, then copied in (PaintRunView)
+    RunTextCache m_texts;
 };
