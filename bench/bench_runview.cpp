@@ -1,9 +1,10 @@
 // The run view's drawing against the number of readings: one paint of the whole view (heading,
 // plot, both traces reduced to each column's minimum and maximum, statistics) for 2,000, 50,000
 // and 1,000,000 readings, as a ratio to 2,000 (or the counts given as arguments, as a ratio to the
-// first); beside it the reduction alone, and the same reduction looking at every reading instead of
-// the block summaries. Then the live cost: a reading taken in, and one refresh of a full log, and
-// what that comes to a reading at 53 a second with one refresh every RunViewWindow::kRefreshMs.
+// first); beside it the reduction alone, and the same reduction looking at every reading instead
+// of the pyramid of extremes. Then the live cost: a reading taken in, one refresh of a full log
+// (or of RUNVIEW_LIVE_LOG readings), and what that comes to a reading at 53 a second with one
+// refresh every RunViewWindow::kRefreshMs.
 #include "benchsupport.h"
 
 #include "core/runfigure.h"
@@ -76,6 +77,14 @@ int ScanEveryReading(const RunSeries &s, const RunRange &range, int columns)
     return int(lows.size() + highs.size());
 }
 
+// What the refresh timer does; a function of its own, for callgrind to count
+// (--toggle-collect='Refresh*').
+__attribute__((noinline)) void Refresh(RunViewWindow &window)
+{
+    window.model().settle();
+    window.plot()->repaint();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -124,11 +133,15 @@ int main(int argc, char **argv)
                 .arg(double(model.series().memoryBytes()) / 1e6, 0, 'f', 1));
     }
 
-    // Live: a full log in the window, a reading taken in, and a refresh of the whole run.
+    // Live: a log in the window (full, or RUNVIEW_LIVE_LOG readings), the last thousand
+    // readings taken in one by one, then refreshes of the whole run.
     SharedState state;
     FillRampLog(state);
-    const std::int32_t full = state.DataCount;
-    state.DataCount = full - 1000;
+    const std::int32_t logged =
+        std::clamp(qEnvironmentVariableIntValue("RUNVIEW_LIVE_LOG"), 0, MaxLogSize);
+    const std::int32_t size = logged > 0 ? logged : state.DataCount;
+    const std::int32_t arriving = std::min(1000, size / 2);
+    state.DataCount = size - arriving;
     RunViewWindow window(state);
     window.resize(kViewSize);
     window.show();
@@ -139,19 +152,17 @@ int main(int argc, char **argv)
     }
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < arriving; ++i) {
         ++state.DataCount;
         window.model().logAppended(state);
     }
-    const double append = double(timer.nsecsElapsed()) / 1000.0 / 1000.0;
-    const double refresh = MedianMicroseconds(30, [&] {
-        window.model().settle();
-        window.plot()->repaint();
-    });
+    const double append = double(timer.nsecsElapsed()) / 1000.0 / arriving;
+    const double refresh = MedianMicroseconds(30, [&] { Refresh(window); });
     const double perReading = append + refresh * (1000.0 / RunViewWindow::kRefreshMs) / 53.0;
-    PrintLine(QStringLiteral("run view live, full log: %1 us to take a reading in, %2 ms a "
-                             "refresh; at 53 readings a second and a refresh every %3 ms, %4 us "
-                             "a reading")
+    PrintLine(QStringLiteral("run view live, %1 readings logged: %2 us to take a reading in, %3 "
+                             "ms a refresh; at 53 readings a second and a refresh every %4 ms, "
+                             "%5 us a reading")
+                  .arg(size)
                   .arg(append, 0, 'f', 2)
                   .arg(refresh / 1000, 0, 'f', 2)
                   .arg(RunViewWindow::kRefreshMs)

@@ -341,7 +341,8 @@ qint64 RunSeries::firstShown(RunTrace trace, qint64 from, qint64 to) const
     const std::uint16_t bit = shownBit(trace);
     qint64 i = from;
     while (i < to) {
-        if (i % kBlock == 0 && m_blocks[std::size_t(i / kBlock)].traces[int(trace)].count == 0) {
+        if ((i & (kBlock - 1)) == 0 &&
+            m_blocks[std::size_t(i / kBlock)].traces[int(trace)].count == 0) {
             i += kBlock; // a block with nothing shown, as in a long OL stretch
             continue;
         }
@@ -358,7 +359,7 @@ qint64 RunSeries::lastShown(RunTrace trace, qint64 from, qint64 to) const
     const std::uint16_t bit = shownBit(trace);
     qint64 i = to - 1;
     while (i >= from) {
-        if (i % kBlock == kBlock - 1 &&
+        if ((i & (kBlock - 1)) == kBlock - 1 &&
             m_blocks[std::size_t(i / kBlock)].traces[int(trace)].count == 0) {
             i -= kBlock;
             continue;

@@ -66,10 +66,38 @@ const QColor &TraceColour(int trace)
     return trace == 0 ? kMainTraceColour : kSecondTraceColour;
 }
 
-// A trace: its columns' strokes filled as one-pixel rectangles, all in one call (a long run's
-// columns are tall, and filled spans cost the raster engine far less than stroked pixels), then
-// the lines across columns without readings.
-void DrawTrace(QPainter &painter, const QList<QLine> &lines, const QColor &colour)
+// The plot's own image, where a trace's strokes are written straight into the pixels: a
+// column is a few stores a pixel, where the raster engine spends some twenty instructions on
+// each row of a one-pixel rectangle.
+struct PlotImage
+{
+    QImage *image = nullptr;
+    QPoint origin; // the plot's top left, in the painter's coordinates
+    qreal ratio = 1;
+
+    void fill(const QRect &rect, const QColor &colour) const
+    {
+        const int x0 = std::max(0, int(std::floor((rect.left() - origin.x()) * ratio)));
+        const int x1 =
+            std::min(image->width(), int(std::floor((rect.right() + 1 - origin.x()) * ratio)));
+        const int y0 = std::max(0, int(std::floor((rect.top() - origin.y()) * ratio)));
+        const int y1 =
+            std::min(image->height(), int(std::floor((rect.bottom() + 1 - origin.y()) * ratio)));
+        const QRgb pixel = colour.rgb();
+        uchar *bits = image->bits();
+        const qsizetype stride = image->bytesPerLine();
+        for (int y = y0; y < y1; ++y) {
+            QRgb *row = reinterpret_cast<QRgb *>(bits + y * stride);
+            for (int x = x0; x < x1; ++x)
+                row[x] = pixel;
+        }
+    }
+};
+
+// A trace: its columns' strokes as one-pixel rectangles (written into the plot's image when
+// there is one, else filled), then the lines across columns without readings.
+void DrawTrace(QPainter &painter, const PlotImage &target, const QList<QLine> &lines,
+               const QColor &colour)
 {
     QList<QRect> strokes;
     QList<QLine> joins;
@@ -81,16 +109,22 @@ void DrawTrace(QPainter &painter, const QList<QLine> &lines, const QColor &colou
         else
             joins.append(line);
     }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawRects(strokes);
-    painter.setBrush(Qt::NoBrush);
+    if (target.image) {
+        for (const QRect &stroke : std::as_const(strokes))
+            target.fill(stroke, colour);
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawRects(strokes);
+        painter.setBrush(Qt::NoBrush);
+    }
     painter.setPen(QPen(colour, 0));
     painter.drawLines(joins);
 }
 
 // The plot's inside: background, selection, grid and both traces.
-void DrawPlot(QPainter &painter, const RunViewModel &model, const RunFigure &figure)
+void DrawPlot(QPainter &painter, const PlotImage &target, const RunViewModel &model,
+              const RunFigure &figure)
 {
     const QRect &plot = figure.plot;
     const RunRange &range = model.range();
@@ -111,7 +145,7 @@ void DrawPlot(QPainter &painter, const RunViewModel &model, const RunFigure &fig
     painter.setBrush(kGrid);
     painter.drawRects(grid);
     for (int t = kRunTraces - 1; t >= 0; --t) // the main trace over the second
-        DrawTrace(painter, figure.traces[t], TraceColour(t));
+        DrawTrace(painter, target, figure.traces[t], TraceColour(t));
 }
 
 void DrawLegend(QPainter &painter, const Texts &texts, const RunViewModel &model, const QRect &plot)
@@ -241,11 +275,11 @@ void PaintRunView(QPainter &painter, const RunViewModel &model, const QRect &are
         buffer.setDevicePixelRatio(ratio);
         QPainter plotPainter(&buffer);
         plotPainter.translate(-plot.topLeft());
-        DrawPlot(plotPainter, model, figure);
+        DrawPlot(plotPainter, PlotImage{&buffer, plot.topLeft(), ratio}, model, figure);
         plotPainter.end();
         painter.drawImage(plot.topLeft(), buffer);
     } else {
-        DrawPlot(painter, model, figure);
+        DrawPlot(painter, PlotImage{}, model, figure);
     }
 
     // The frame stands just outside the plot, so no reading hides under it.

@@ -18,7 +18,7 @@ class RunViewWindow : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kRefreshMs = 200;
+    static constexpr int kRefreshMs = 250;
     static constexpr QSize kDefaultSize{960, 640};
 
     explicit RunViewWindow(const SharedState &state, QWidget *parent = nullptr);
