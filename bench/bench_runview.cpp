@@ -12,6 +12,7 @@
 #include "core/sharedstate.h"
 #include "ui/runview/runpainter.h"
 #include "ui/runview/runplotview.h"
+#include "ui/runview/runtextcache.h"
 #include "ui/runview/runviewwindow.h"
 
 #include <cmath>
@@ -104,10 +105,17 @@ int main(int argc, char **argv)
         RunViewModel model;
         model.showOpened(Run(count), QStringLiteral("bench"));
         const int rounds = count > 100000 ? 30 : 100;
+        // Drawn as the window draws it: the plot on an image of its own, texts kept laid out.
+        QImage plotBuffer;
+        RunTextCache texts;
+        RunPaintExtras extras;
+        extras.readout = true;
+        extras.plotBuffer = &plotBuffer;
+        extras.texts = &texts;
         const double paint = MedianMicroseconds(rounds, [&] {
             QPainter painter(&target);
             painter.fillRect(target.rect(), Qt::lightGray);
-            PaintRunView(painter, model, target.rect());
+            PaintRunView(painter, model, target.rect(), extras);
         });
         const QRect plot = RunViewGeometryFor(target.rect(), QFontMetrics(QFont()), false).plot;
         const double reduce = MedianMicroseconds(

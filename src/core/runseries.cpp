@@ -304,15 +304,9 @@ bool RunSeries::extremes(RunTrace trace, qint64 from, qint64 to, double &min, do
     const std::uint16_t bit = shownBit(trace);
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
-    // The largest whole pyramid block that starts at `from` and ends by `to`, else one reading.
-    // Blocks are powers of kFan: shifts and masks, no division.
-    while (from < to) {
-        int level = -1;
-        while (level + 1 < kLevels) {
-            const int shift = kFanBits * (level + 2);
-            if ((from & ((qint64(1) << shift) - 1)) != 0 || from + (qint64(1) << shift) > to) break;
-            ++level;
-        }
+    // Level -1 is a single reading, level L a pyramid block of kFan^(L+1) readings. Up: the
+    // largest blocks that `from` is aligned to, growing; then down: the largest that still fit.
+    const auto take = [&](int level) {
         if (level < 0) {
             if (m_flags[std::size_t(from)] & bit) {
                 const double v = m_values[t][std::size_t(from)];
@@ -320,14 +314,28 @@ bool RunSeries::extremes(RunTrace trace, qint64 from, qint64 to, double &min, do
                 high = std::max(high, v);
             }
             ++from;
-            continue;
+            return;
         }
         const int shift = kFanBits * (level + 1);
         const Extremes &e = m_extremes[t][level][std::size_t(from >> shift)];
         low = std::min(low, e.low);
         high = std::max(high, e.high);
         from += qint64(1) << shift;
+    };
+    const auto sizeOf = [](int level) { return qint64(1) << (kFanBits * (level + 1)); };
+    int level = -1;
+    while (from < to) {
+        const qint64 next = sizeOf(level + 1);
+        if (level + 1 < kLevels && (from & (next - 1)) == 0 && from + next <= to) {
+            ++level;
+            continue;
+        }
+        if (from + sizeOf(level) > to) break;
+        take(level);
     }
+    for (; from < to; --level)
+        while (from + sizeOf(level) <= to)
+            take(level);
     if (low > high) return false;
     min = low;
     max = high;
