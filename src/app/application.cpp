@@ -11,6 +11,7 @@
 #include "link/portnames.h"
 #include "recordingcommands.h"
 #include "runfilecommands.h"
+#include "runviewcommands.h"
 #include "tablecommands.h"
 #include "ui/graph/graphform.h"
 #include "ui/main/connectform.h"
@@ -128,6 +129,7 @@ void Application::installCommands()
     tableHooks.resetTable = [this] {
         m_data->ResetTable();
         m_main->setWindowTitle(UserText::kMainCaption);
+        m_runView->logReset();
     };
     tableHooks.redrawStripChart = [this] { m_show->RedrawStripChart(); };
     tableHooks.graphCaptions = [this] { return graphCaptionsNow(); };
@@ -161,6 +163,8 @@ void Application::installCommands()
         m_run, m_prompts, settings(), *m_commandMenu,
         [this](const QString &path) { m_connect->setRecording(path); }, this);
     new AlarmCommands(m_run, settings(), m_clock, *m_commandMenu, m_show, m_main, this);
+    m_runView =
+        new RunViewCommands(m_run.state(), m_prompts, settings(), *m_commandMenu, m_main, this);
 }
 
 void Application::offerLeftOverReadings()
@@ -263,6 +267,7 @@ void Application::takeFrame(const ArrivedFrame &frame)
 {
     const std::optional<FrameOutcome> outcome = m_run.accept(frame);
     if (!outcome) return; // the log is full: recorded at most
+    m_runView->readingsAppended();
     m_data->addReading(m_run.state().DataCount, outcome->row);
     m_show->showLiveReading(outcome->panel);
     if (outcome->pageFollowed) refreshPageLabelsAndCharts();
@@ -286,6 +291,7 @@ void Application::clearFullLog()
     m_show->RedrawStripChart();
     m_data->showReadingCount(0);
     m_main->setWindowTitle(UserText::kMainCaption);
+    m_runView->logReset();
 }
 
 void Application::showOpenedRun(const QString &fileName, const RunLog::Replaced &replaced)
@@ -298,6 +304,7 @@ void Application::showOpenedRun(const QString &fileName, const RunLog::Replaced 
     m_data->showReadings(std::move(rows));
     m_show->showExtremes(replaced.minText, replaced.maxText);
     refreshPageLabelsAndCharts(true);
+    m_runView->logReset();
     m_main->setWindowTitle(UserText::OpenedRunCaption(QFileInfo(fileName).fileName()));
 }
 

@@ -23,6 +23,8 @@ class ShowForm;
 class DataForm;
 class TableCommands;
 class CommandMenu;
+class RunViewCommands;
+class RunViewCommands;
 
 class Application : public QObject
 {
@@ -63,6 +65,8 @@ public:
     GraphForm *graphForm() const { return m_graph; }
     TableCommands *tableCommands() const { return m_commands; }
     CommandMenu *commandMenu() const { return m_commandMenu; }
+    // The run view's commands, told of every reading logged and of the log cleared or replaced.
+    RunViewCommands *runView() const { return m_runView; }
 
 private:
     enum class PageCommandFrom
@@ -114,6 +118,7 @@ private:
     QPointer<GraphForm> m_graph;
     TableCommands *m_commands = nullptr;
     CommandMenu *m_commandMenu = nullptr;
+    RunViewCommands *m_runView = nullptr;
     QDateTime m_connectedAt;
     QString m_linkNotice;
     qint64 m_noticeLoggedMs = 0; // steady time of the last notice on stderr

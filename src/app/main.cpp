@@ -84,7 +84,10 @@ void Describe(QCommandLineParser &parser)
         "  Save graph as PNG... (Ctrl+Shift+G), Save graph as SVG...\n"
         "  Save graph sheet as PDF...         the printed graph sheet\n"
         "  Alarm limits... (Ctrl+Shift+L)     high and low limits on each reading, told on the\n"
-        "                                     panel, by a tone and as a desktop notification"));
+        "                                     panel, by a tone and as a desktop notification\n"
+        "  Run view (Ctrl+Shift+V)            the whole run against time: both readings,\n"
+        "                                     zoom, statistics, pictures, and recordings\n"
+        "                                     of any length opened for viewing"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(kPortOption);

@@ -8,6 +8,7 @@
 #include "openprogress.h"
 #include "print/graphreport.h"
 #include "print/qprintercanvas.h"
+#include "runviewcommands.h"
 #include "ui/graph/graphform.h"
 #include "ui/graph/graphpicture.h"
 #include "ui/main/prompts.h"

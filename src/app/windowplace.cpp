@@ -15,18 +15,26 @@ QList<QRect> ScreenAreas()
     return areas;
 }
 
-WindowPlace::WindowPlace(Settings &settings, const QString &name, QWidget *window)
-    : QObject(window), m_settings(settings), m_name(name), m_window(window)
+WindowPlace::WindowPlace(Settings &settings, const QString &name, QWidget *window, Sizing sizing)
+    : QObject(window), m_settings(settings), m_name(name), m_window(window), m_sizing(sizing)
 {
     window->installEventFilter(this);
 }
 
 bool WindowPlace::restore()
 {
+    if (m_sizing == Sizing::Resizable) {
+        if (const std::optional<QSize> size = m_settings.windowSize(m_name)) {
+            QSize largest;
+            for (const QRect &area : ScreenAreas())
+                largest = largest.expandedTo(area.size());
+            m_window->resize(size->boundedTo(largest).expandedTo(m_window->minimumSizeHint()));
+        }
+    }
     const std::optional<QRect> frame = m_settings.windowFrame(m_name);
     if (!frame) return false;
-    // The window's size is fixed; what it was with its frame the last time it was shown still
-    // holds. The place must show all of it on one screen.
+    // What the window was with its frame the last time it was shown still holds (a resizable
+    // one was given that size above). The place must show all of it on one screen.
     const QSize size = frame->size().expandedTo(m_window->frameGeometry().size());
     if (!FitsOnScreens(QRect(frame->topLeft(), size), ScreenAreas())) return false;
     m_window->move(frame->topLeft());
@@ -38,6 +46,7 @@ void WindowPlace::remember()
     // Only a place the user could see: a minimized window tells none worth keeping.
     if (!m_window->isVisible() || m_window->isMinimized()) return;
     m_settings.setWindowFrame(m_name, m_window->frameGeometry());
+    if (m_sizing == Sizing::Resizable) m_settings.setWindowSize(m_name, m_window->size());
 }
 
 bool WindowPlace::eventFilter(QObject *watched, QEvent *event)

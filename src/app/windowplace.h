@@ -14,11 +14,18 @@ class WindowPlace : public QObject
 {
     Q_OBJECT
 public:
+    enum class Sizing
+    {
+        Fixed,
+        Resizable, // its size is remembered too
+    };
     // Watches the window (and goes with it).
-    WindowPlace(Settings &settings, const QString &name, QWidget *window);
+    WindowPlace(Settings &settings, const QString &name, QWidget *window,
+                Sizing sizing = Sizing::Fixed);
 
     // Moves the window to its remembered place; false (and nothing moved) when none is
-    // remembered or it fits on no screen now.
+    // remembered or it fits on no screen now. A resizable window takes its remembered size
+    // first, made to fit the largest screen.
     bool restore();
     // Remembers where the window is now.
     void remember();
@@ -30,6 +37,7 @@ private:
     Settings &m_settings;
     QString m_name;
     QWidget *m_window;
+    Sizing m_sizing;
 };
 
 // The available areas of the screens as they are now.

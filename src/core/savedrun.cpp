@@ -180,6 +180,13 @@ std::optional<double> ValueFromDataText(QStringView dataText)
     return parts->mainTenths ? double(*parts->mainTenths) / 10.0 : 0.0;
 }
 
+std::optional<double> SecondValueFromDataText(QStringView dataText)
+{
+    const std::optional<DataTextParts> parts = ParseDataText(dataText);
+    if (!parts || !parts->secondTenths) return std::nullopt;
+    return double(*parts->secondTenths) / 10.0;
+}
+
 std::optional<DataRecord> RecordFromReportLine(QByteArrayView line)
 {
     return RecordFromItems(TabItems(WithoutCr(line)), false);

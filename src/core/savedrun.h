@@ -55,3 +55,6 @@ std::optional<DataRecord> RecordFromCsvLine(QByteArrayView line);
 // back into the main reading's value; none when it is no data text. An overloaded main display
 // kept no number: it gives 0.
 std::optional<double> ValueFromDataText(QStringView dataText);
+// The second reading of such a data text ("25.3/24.8" gives 24.8); none for OL, for no number
+// and for what is no data text.
+std::optional<double> SecondValueFromDataText(QStringView dataText);

@@ -84,6 +84,20 @@ void Settings::setRecordingInterval(double seconds)
     if (m_settings) m_settings->setValue(kRecordingIntervalKey, seconds);
 }
 
+std::optional<QSize> Settings::windowSize(const QString &window) const
+{
+    if (!m_settings) return std::nullopt;
+    const QVariant value = m_settings->value(WindowKey(window) + QStringLiteral("-size"));
+    if (value.typeId() != QMetaType::QSize || !value.toSize().isValid()) return std::nullopt;
+    return value.toSize();
+}
+
+void Settings::setWindowSize(const QString &window, const QSize &size)
+{
+    if (m_settings && size.isValid())
+        m_settings->setValue(WindowKey(window) + QStringLiteral("-size"), size);
+}
+
 QString Settings::lastFolder() const
 {
     return m_settings ? m_settings->value(kLastFolderKey).toString() : QString();

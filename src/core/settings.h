@@ -10,6 +10,7 @@
 #include <optional>
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QSettings;
@@ -38,6 +39,9 @@ public:
     // A top-level window's frame (place and size) when it was last left; none when unknown.
     std::optional<QRect> windowFrame(const QString &window) const;
     void setWindowFrame(const QString &window, const QRect &frame);
+    // A resizable window's size inside its frame when it was last left; none when unknown.
+    std::optional<QSize> windowSize(const QString &window) const;
+    void setWindowSize(const QString &window, const QSize &size);
 
     // The recording's interval in seconds (0: every reading); none when none is remembered.
     std::optional<double> recordingInterval() const;

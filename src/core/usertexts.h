@@ -128,6 +128,23 @@ inline QString PictureFailed(const QString &fileName, const QString &reason)
     return QStringLiteral("The graph could not be saved to \"%1\": %2").arg(fileName, reason);
 }
 
+// The run view: a file it cannot show, one longer than it shows, a picture not saved.
+inline QString RunViewRefused(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("\"%1\" cannot be shown: %2").arg(fileName, reason);
+}
+inline QString RunViewShowsPart(const QString &fileName, qint64 found, qint64 shown)
+{
+    return QStringLiteral("\"%1\" holds %2 readings; the run view shows %3 of them.")
+        .arg(fileName)
+        .arg(found)
+        .arg(shown);
+}
+inline QString RunViewPictureFailed(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("The run view could not be saved to \"%1\": %2").arg(fileName, reason);
+}
+
 } // namespace UserText
 
 // Recording to a file.

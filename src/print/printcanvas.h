@@ -2,6 +2,7 @@
 // file or on a recording for tests. Positions are twips from the printable area's top-left.
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 class PrintCanvas
@@ -31,6 +32,12 @@ public:
     virtual bool drawLine(int x1, int y1, int x2, int y2, LineStyle style) = 0;
     // A filled circle.
     virtual bool drawDot(int centreX, int centreY, int radius) = 0;
+    // The colour of the lines, dots and texts drawn next; black at the start of a document.
+    virtual bool setColor(QRgb colour)
+    {
+        Q_UNUSED(colour);
+        return true;
+    }
     virtual bool newPage() = 0;
     // Finishes the document and hands it to the printer; false when the printer refused it.
     virtual bool end() = 0;

@@ -121,9 +121,18 @@ bool QPrinterCanvas::drawDot(int centreX, int centreY, int radius)
     QPen pen = m_painter.pen();
     pen.setStyle(Qt::SolidLine);
     m_painter.setPen(pen);
-    m_painter.setBrush(Qt::black);
+    m_painter.setBrush(pen.color());
     m_painter.drawEllipse(QPoint(centreX, centreY), radius, radius);
     m_painter.setBrush(Qt::NoBrush);
+    return true;
+}
+
+bool QPrinterCanvas::setColor(QRgb colour)
+{
+    if (!m_painter.isActive()) return fail(QStringLiteral("The document is not open."));
+    QPen pen = m_painter.pen();
+    pen.setColor(QColor::fromRgb(colour));
+    m_painter.setPen(pen);
     return true;
 }
 

@@ -27,6 +27,7 @@ public:
     bool drawText(int x, int y, const QString &text) override;
     bool drawLine(int x1, int y1, int x2, int y2, LineStyle style) override;
     bool drawDot(int centreX, int centreY, int radius) override;
+    bool setColor(QRgb colour) override;
     bool newPage() override;
     bool end() override;
     void abort() override;

@@ -12,6 +12,7 @@ bool RecordingCanvas::begin(Orientation orientation)
     m_began = true;
     m_pages = 1;
     m_orientation = orientation;
+    m_colour = 0xff000000;
     return true;
 }
 
@@ -33,6 +34,7 @@ bool RecordingCanvas::drawText(int x, int y, const QString &text)
     item.x = x;
     item.y = y;
     item.text = text;
+    item.colour = m_colour;
     item.family = m_family;
     item.pointSize = m_pointSize;
     item.bold = m_bold;
@@ -51,6 +53,7 @@ bool RecordingCanvas::drawLine(int x1, int y1, int x2, int y2, LineStyle style)
     item.x2 = x2;
     item.y2 = y2;
     item.style = style;
+    item.colour = m_colour;
     items.append(item);
     return true;
 }
@@ -64,7 +67,15 @@ bool RecordingCanvas::drawDot(int centreX, int centreY, int radius)
     item.x = centreX;
     item.y = centreY;
     item.x2 = radius;
+    item.colour = m_colour;
     items.append(item);
+    return true;
+}
+
+bool RecordingCanvas::setColor(QRgb colour)
+{
+    if (!step()) return false;
+    m_colour = colour;
     return true;
 }
 

@@ -28,6 +28,7 @@ public:
         QString family;
         int pointSize = 0;
         bool bold = false;
+        QRgb colour = 0xff000000;
     };
 
     bool begin(Orientation orientation) override;
@@ -36,6 +37,7 @@ public:
     bool drawText(int x, int y, const QString &text) override;
     bool drawLine(int x1, int y1, int x2, int y2, LineStyle style) override;
     bool drawDot(int centreX, int centreY, int radius) override;
+    bool setColor(QRgb colour) override;
     bool newPage() override;
     bool end() override;
     void abort() override { m_aborted = true; }
@@ -67,4 +69,5 @@ private:
     QString m_family;
     int m_pointSize = 0;
     bool m_bold = false;
+    QRgb m_colour = 0xff000000;
 };

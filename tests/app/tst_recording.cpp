@@ -191,8 +191,8 @@ void RecordingTest::fullDiskStopsAndAsksForANewFile()
     Commands(f).recordToFile();
     QVERIFY(f.app->run().recording().isRecording());
     QVERIFY(disk.fill(0));
-    for (int k = 0; k < 3000 && f.prompts.count("question") == 0; k += 50)
-        f.fillLog(50, [k](int i) { return Reading((k + i) / 10.0); });
+    for (int k = 0; k < 3000 && f.prompts.count("question") == 0; ++k)
+        QVERIFY(f.send(Reading(k / 10.0)));
     QTRY_COMPARE_WITH_TIMEOUT(f.prompts.count("question"), 1, 20000);
     QVERIFY2(f.prompts.texts("question").first().contains("No space left on device"),
              qPrintable(f.prompts.texts("question").first()));
