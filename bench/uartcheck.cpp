@@ -9,7 +9,9 @@
 // program leaves behind is read back: a reading that is no frame sent, or not the next one, is
 // false; a frame sent that is not there is lost.
 //
-//   uartcheck BUILD_DIR [--window] [--xcb] [--frames N] [--busy K] [--stops K] [--seed S]
+//   uartcheck BUILD_DIR [--window] [--xcb] [--whole] [--frames N] [--busy K] [--stops K]
+//             [--seed S]
+// (--whole: the simulator writes each frame whole, as a USB bridge hands on what it buffered.)
 #include "core/journalfiles.h"
 #include "core/spreadsheetcsv.h"
 #include "scenarios.h"
@@ -35,6 +37,7 @@ struct Options
     QString build;
     bool window = false;
     bool xcb = false;
+    bool whole = false; // the simulator writes whole frames instead of byte by byte
     int frames = 10000;
     int busy = 2;
     int stops = 20;
@@ -104,6 +107,8 @@ int main(int argc, char *argv[])
             o.window = true;
         else if (a == QLatin1String("--xcb"))
             o.xcb = o.window = true;
+        else if (a == QLatin1String("--whole"))
+            o.whole = true;
         else if (a == QLatin1String("--frames"))
             o.frames = value().toInt();
         else if (a == QLatin1String("--busy"))
@@ -131,8 +136,11 @@ int main(int argc, char *argv[])
     if (!o.xcb) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
     QProcess sim;
-    sim.start(metersim, {"--paced", "--scenario", "count", "--rate", "53", "--count",
-                         QString::number(o.frames), "--start-delay", "3", "--quiet"});
+    QStringList simArgs{
+        "--scenario",    "count", "--rate", "53", "--count", QString::number(o.frames),
+        "--start-delay", "3",     "--quiet"};
+    if (!o.whole) simArgs.prepend(QStringLiteral("--paced"));
+    sim.start(metersim, simArgs);
     if (!sim.waitForStarted() || !sim.waitForReadyRead(10000)) Fail(QStringLiteral("no simulator"));
     const QString port = QString::fromLocal8Bit(sim.readLine()).trimmed();
 

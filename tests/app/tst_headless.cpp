@@ -69,7 +69,7 @@ void HeadlessTest::recordsUntilStopped()
     QFETCH(int, signal);
     if (SimProcess::program().isEmpty()) QSKIP("METERSIM is not set");
     SimProcess sim;
-    QVERIFY2(sim.start({"--rate", "53", "--scenario", "mixed", "--quiet"}),
+    QVERIFY2(sim.start({"--rate", "53", "--scenario", "count", "--quiet"}),
              qPrintable(sim.errorString()));
     QTemporaryDir home;
     const QString path = home.filePath(QStringLiteral("oven.csv"));
@@ -119,32 +119,23 @@ void HeadlessTest::recordsUntilStopped()
              last.constData());
     const qint64 discarded =
         QString::fromUtf8(last).section(QStringLiteral("; "), -1).section(u' ', 0, 0).toLongLong();
-    // The main and second columns a frame makes (the format itself is tested elsewhere).
-    const auto columns = [](quint64 index) {
-        DataRecord r;
-        FillRecord(r, DecodeFrame(EncodeFrame(ScenarioFrame(Scenario::Mixed, index))),
-                   QStringLiteral("K"), QDateTime::currentDateTime(), QLocale());
-        return SpreadsheetCsv::line(r, 1).split(',').mid(5, 2);
-    };
-    quint64 next = 0; // the simulator's frame index the next reading may be
+    // Each reading tells which frame it was made of (the count scenario): they follow each other
+    // with none made up, none twice, and none missing but where the line lost it.
+    qint64 previous = -1;
     qint64 skipped = 0;
     qint64 number = 0;
     for (const QByteArray &line : bytes.split('\n').mid(1)) {
         if (line.isEmpty()) continue;
         const QList<QByteArray> row = line.trimmed().split(',');
         QCOMPARE(row.value(2).toLongLong(), ++number);
-        const QList<QByteArray> shown{row.value(5), row.value(6)};
-        // The line is opened a while after the simulator began: the first one is further on.
-        const quint64 window = number == 1 ? 3000 : 40;
-        quint64 index = next;
-        while (index < next + window && columns(index) != shown)
-            ++index;
-        QVERIFY2(index < next + window, qPrintable(QStringLiteral("reading %1 (%2) is not the "
-                                                                  "stream's next frame")
-                                                       .arg(number)
-                                                       .arg(QString::fromUtf8(line))));
-        if (number > 1) skipped += qint64(index - next);
-        next = index + 1;
+        const std::optional<quint64> index =
+            CountIndex(row.value(5).toDouble(), row.value(6).toDouble());
+        QVERIFY2(index && qint64(*index) > previous,
+                 qPrintable(QStringLiteral("reading %1 (%2) is no frame sent after the one before")
+                                .arg(number)
+                                .arg(QString::fromUtf8(line.trimmed()))));
+        if (previous >= 0) skipped += qint64(*index) - previous - 1;
+        previous = qint64(*index);
     }
     QVERIFY2(skipped == 0 || discarded > 0,
              qPrintable(QStringLiteral("%1 frames missing, no batch discarded").arg(skipped)));
