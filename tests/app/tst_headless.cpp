@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void recordsUntilStopped_data();
     void recordsUntilStopped();
     void reattachesAfterAnUnplug();
+    void recordingTakenAway_data();
+    void recordingTakenAway();
     void portErrorsAsWithAWindow();
     void alarmsOnAFurnace();
 };
@@ -179,6 +182,62 @@ void HeadlessTest::reattachesAfterAnUnplug()
     qint64 expected = 1;
     for (const QByteArray &line : bytes.split('\n').mid(1))
         if (!line.isEmpty()) QCOMPARE(line.split(',').value(2).toLongLong(), expected++);
+}
+
+void HeadlessTest::recordingTakenAway_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("deleted") << "delete"
+                             << "was deleted or moved away.";
+    QTest::newRow("replaced") << "replace"
+                              << "was replaced by another file.";
+    QTest::newRow("cut short") << "truncate"
+                               << "was cut short by another program.";
+}
+
+// Another program takes the file away: the recorder must not go on writing where nobody finds
+// it. It stops, says why, ends with 1 and keeps the journal for the next start with a window.
+void HeadlessTest::recordingTakenAway()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, said);
+    if (SimProcess::program().isEmpty()) QSKIP("METERSIM is not set");
+    SimProcess sim;
+    QVERIFY2(sim.start({"--rate", "20", "--quiet"}), qPrintable(sim.errorString()));
+    QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral("oven.csv"));
+    QProcess vantrel;
+    vantrel.setProcessEnvironment(Headless(home));
+    vantrel.start(QStringLiteral(VANTREL_PROGRAM),
+                  {"--headless", "--port", sim.slavePath(), "--record", path});
+    QVERIFY(vantrel.waitForStarted(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(LineCount(path) > 10, 60000);
+
+    if (how == u"delete") {
+        QVERIFY(QFile::remove(path));
+    } else if (how == u"replace") {
+        const QString other = home.filePath(QStringLiteral("other.csv"));
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("someone else's\n");
+        file.close();
+        QVERIFY(::rename(QFile::encodeName(other).constData(),
+                         QFile::encodeName(path).constData()) == 0);
+    } else {
+        QFile file(path);
+        QVERIFY(file.resize(0));
+    }
+
+    QVERIFY(vantrel.waitForFinished(60000));
+    QCOMPARE(vantrel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(vantrel.exitCode(), 1);
+    const QByteArray err = vantrel.readAllStandardError();
+    QVERIFY2(err.contains("The recording stopped: ") && err.contains(said.toUtf8()),
+             err.constData());
+    const QString journal = home.filePath(QStringLiteral(".local/share/vantrel/journal.txt"));
+    QVERIFY2(LineCount(journal) > 10, err.constData());
+    if (how == u"replace") QCOMPARE(ReadAll(path), QByteArray("someone else's\n"));
 }
 
 void HeadlessTest::portErrorsAsWithAWindow()

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -340,6 +341,9 @@ void RecordingTest::fileTakenAwayStopsTheRecording_data()
                                 << "was deleted or moved away";
     QTest::newRow("replaced") << "replace"
                               << "was replaced by another file";
+    // The held file then has no name left at all, yet it was replaced, not deleted.
+    QTest::newRow("renamed over") << "rename over"
+                                  << "was replaced by another file";
     QTest::newRow("cut short") << "truncate"
                                << "was cut short";
 }
@@ -365,6 +369,13 @@ void RecordingTest::fileTakenAwayStopsTheRecording()
         QVERIFY(QFile::rename(path, dir.filePath(QStringLiteral("old.csv"))));
         QFile fresh(path);
         QVERIFY(fresh.open(QIODevice::WriteOnly));
+    } else if (how == "rename over") {
+        const QString other = dir.filePath(QStringLiteral("other.csv"));
+        QFile fresh(other);
+        QVERIFY(fresh.open(QIODevice::WriteOnly));
+        fresh.close();
+        QVERIFY(::rename(QFile::encodeName(other).constData(),
+                         QFile::encodeName(path).constData()) == 0);
     } else {
         QVERIFY(QFile::resize(path, 10));
     }
