@@ -1,5 +1,6 @@
 #include "runlog.h"
 
+#include "alarmtexts.h"
 #include "readingrules.h"
 #include "savedrun.h"
 
@@ -14,6 +15,9 @@ RunLog::RunLog(Options options, QObject *parent)
         [this] { QMetaObject::invokeMethod(this, &RunLog::takeNews, Qt::QueuedConnection); });
     connect(&m_recording, &Recording::recordingChanged, this, &RunLog::tellWantsFrames);
     connect(&m_alarms, &AlarmMonitor::settingsChanged, this, &RunLog::tellWantsFrames);
+    // Before anyone else hears of it: the recording has the event in its place, right after
+    // the reading that caused it.
+    connect(&m_alarms, &AlarmMonitor::alarmChanged, this, &RunLog::noteAlarm);
 }
 
 RunLog::~RunLog()
@@ -63,6 +67,16 @@ std::optional<FrameOutcome> RunLog::accept(const ArrivedFrame &frame)
     return outcome;
 }
 
+void RunLog::noteAlarm(const AlarmEvent &alarm)
+{
+    const RunEvent event{m_state.DataCount, alarm.time, AlarmEventText(alarm)};
+    m_recording.takeEvent(event);
+    if (m_events.size() < kMaxRunEvents)
+        m_events.append(event);
+    else
+        ++m_eventsDropped;
+}
+
 void RunLog::clear()
 {
     startAfresh(m_lastSeq + 1);
@@ -71,13 +85,28 @@ void RunLog::clear()
 void RunLog::startAfresh(quint64 firstSeq)
 {
     m_state.clearLog();
+    m_events.clear();
+    m_eventsDropped = 0;
     if (m_journal) m_journal->startAfresh(firstSeq, m_state.shownUnit);
     tellWantsFrames();
 }
 
-RunLog::Replaced RunLog::replace(const QList<DataRecord> &records)
+RunLog::Replaced RunLog::replace(const QList<DataRecord> &records, const QList<RunEvent> &events)
 {
     TakeIntoLog(m_state, records);
+    // Those of the readings taken (a longer run gives its last), counted among them.
+    const qint64 skipped = std::max<qint64>(0, records.size() - m_state.DataCount);
+    m_events.clear();
+    m_eventsDropped = 0;
+    for (const RunEvent &event : events) {
+        if (event.after < skipped) continue;
+        if (m_events.size() == kMaxRunEvents) {
+            ++m_eventsDropped;
+            continue;
+        }
+        m_events.append(event);
+        m_events.back().after = std::min<qint64>(event.after - skipped, m_state.DataCount);
+    }
     // The journal mirrors the log: readings that arrive later follow these in it.
     if (m_journal)
         m_journal->replace(
