@@ -94,18 +94,14 @@ void RunLog::startAfresh(quint64 firstSeq)
 RunLog::Replaced RunLog::replace(const QList<DataRecord> &records, const QList<RunEvent> &events)
 {
     TakeIntoLog(m_state, records);
-    // Those of the readings taken (a longer run gives its last), counted among them.
-    const qint64 skipped = std::max<qint64>(0, records.size() - m_state.DataCount);
+    // Those among the readings taken.
     m_events.clear();
     m_eventsDropped = 0;
     for (const RunEvent &event : events) {
-        if (event.after < skipped) continue;
-        if (m_events.size() == kMaxRunEvents) {
+        if (event.after > m_state.DataCount || m_events.size() == kMaxRunEvents)
             ++m_eventsDropped;
-            continue;
-        }
-        m_events.append(event);
-        m_events.back().after = std::min<qint64>(event.after - skipped, m_state.DataCount);
+        else
+            m_events.append(event);
     }
     // The journal mirrors the log: readings that arrive later follow these in it.
     if (m_journal)

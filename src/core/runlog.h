@@ -74,9 +74,9 @@ public:
     std::optional<FrameOutcome> accept(const ArrivedFrame &frame);
     // The log begins again ("new", a full log saved or given up); the journal follows.
     void clear();
-    // The log becomes a saved run's readings (at most a log's worth, the last), numbered from
-    // 1, the page on the newest; the running minimum and maximum are theirs, and so are the
-    // events, counted among those readings.
+    // The log becomes a saved run's readings (at most a log's worth), numbered from 1, the page
+    // on the newest; the running minimum and maximum are theirs, and so are the events, counted
+    // among those readings.
     Replaced replace(const QList<DataRecord> &records, const QList<RunEvent> &events = {});
     // The end of the run: the recording ends, and the journal goes when the readings were
     // saved or given up (`settled`). False when the recording's last writes failed
