@@ -22,3 +22,15 @@ struct RunEvent
 // A log keeps as many events as readings; a run that rises and falls more often than that keeps
 // the first ones (the recording has them all).
 inline constexpr qsizetype kMaxRunEvents = MaxLogSize;
+
+// Of events in order, those of a run's last readings, its first `readingsLeftOut` readings left
+// out: the events before them go, and at most kMaxRunEvents stay, the last. `after` is left as
+// it was.
+inline void DropEventsBefore(QList<RunEvent> &events, qint64 readingsLeftOut)
+{
+    qsizetype first = 0;
+    while (first < events.size() &&
+           (events[first].after < readingsLeftOut || events.size() - first > kMaxRunEvents))
+        ++first;
+    events.remove(0, first);
+}

@@ -152,18 +152,6 @@ std::optional<RunEvent> EventFromReportLine(QByteArrayView line, TimeTextReader 
     return RunEvent{after, time, QString::fromUtf8(items[2]), false};
 }
 
-// Keeps the events of the last readings: those before the ring's first reading go, and at most
-// kMaxRunEvents stay, the last.
-void KeepEventsOfLast(QList<RunEvent> &events, qint64 readings)
-{
-    const qint64 dropped = readings - MaxLogSize;
-    qsizetype first = 0;
-    while (first < events.size() &&
-           (events[first].after < dropped || events.size() - first > kMaxRunEvents))
-        ++first;
-    events.remove(0, first);
-}
-
 QString SystemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -309,7 +297,7 @@ SavedRun ReadSavedRun(int fd, const ReadProgress &progress)
         }
         for (DataRecord &record : read.records)
             keep(std::move(record));
-        KeepEventsOfLast(out.events, out.found);
+        DropEventsBefore(out.events, out.found - MaxLogSize);
         return true;
     };
     // A text report's events follow its readings after an empty line.
@@ -372,7 +360,7 @@ SavedRun ReadSavedRun(int fd, const ReadProgress &progress)
             }
             event->after = std::min(event->after, out.found);
             out.events.append(std::move(*event));
-            KeepEventsOfLast(out.events, out.found);
+            DropEventsBefore(out.events, out.found - MaxLogSize);
             return true;
         }
         std::optional<DataRecord> record = out.kind == SavedRun::Kind::TextReport

@@ -638,11 +638,7 @@ ReadResult read(const QByteArray &bytes, const QLocale &locale, qsizetype keepLa
     // The events of the readings kept, counted from the first of them; at most as many as a
     // log keeps, the last.
     const qint64 dropped = result.total - qint64(ring.size());
-    qsizetype firstEvent = 0;
-    while (firstEvent < result.events.size() && (result.events[firstEvent].after < dropped ||
-                                                 result.events.size() - firstEvent > kMaxRunEvents))
-        ++firstEvent;
-    result.events.remove(0, firstEvent);
+    DropEventsBefore(result.events, dropped);
     for (RunEvent &event : result.events)
         event.after -= dropped;
     // Oldest first: the ring's start is where the next reading would have gone.
