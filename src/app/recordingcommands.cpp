@@ -113,8 +113,9 @@ void RecordingCommands::exportSpreadsheet()
     }
     // Both styles offered, the one the locale's spreadsheets read first.
     const CsvStyle first = CsvStyle::forLocale();
-    SaveWithPrompt(m_prompts, UserText::SpreadsheetFilter(first), [&state, first](int type) {
-        return SpreadsheetCsv::exportBytes(state, UserText::SpreadsheetFilterStyle(first, type));
+    SaveWithPrompt(m_prompts, UserText::SpreadsheetFilter(first), [this, &state, first](int type) {
+        return SpreadsheetCsv::exportBytes(state, UserText::SpreadsheetFilterStyle(first, type),
+                                           m_run.events());
     });
 }
 

@@ -1,6 +1,7 @@
 // `vantrel --headless` end to end on the simulator's pseudo-terminal, with no display: it
-// records every frame in order, loads no GUI library, says how it goes on stderr, and on
-// SIGTERM stops with everything written; a port that cannot be opened is told as with a window.
+// records every frame in order (and the alarms' rises and falls among them), loads no GUI
+// library, says how it goes on stderr, and on SIGTERM stops with everything written; a port that
+// cannot be opened is told as with a window.
 #include "core/meterframe.h"
 #include "core/receivecycle.h"
 #include "core/spreadsheetcsv.h"
@@ -366,6 +367,19 @@ void HeadlessTest::alarmsOnAFurnace()
     }
     QCOMPARE(kinds.mid(0, 7), (QStringList{"T1 low+", "T1 low-", "T1 high+", "T2 high+", "T2 high-",
                                            "T1 high-", "T1 low+"}));
+
+    // The recording holds each rise and fall told, in the same order, as a line of its own
+    // right after the reading that decided it.
+    QCOMPARE(recorded.events.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString text = QString::fromUtf8(lines[i]);
+        const QString time = text.section(u' ', 3, 3).chopped(1);
+        const RunEvent &event = recorded.events[i];
+        QCOMPARE(event.text,
+                 QString(text).replace(QStringLiteral(" at %1:").arg(time), QStringLiteral(":")));
+        QCOMPARE(SpreadsheetCsv::timeField(event.time), time.toLatin1());
+        QCOMPARE(event.after, rowAt(time.toLatin1()) + 1);
+    }
 
     // The command ran once for each, in order, with the facts in its environment, and no shell
     // ran the argument.
