@@ -44,6 +44,14 @@ QProcessEnvironment Headless(const QTemporaryDir &home)
     return env;
 }
 
+// `vantrel --headless` with `args`, in that home.
+void StartHeadless(QProcess &vantrel, const QTemporaryDir &home, const QStringList &args)
+{
+    vantrel.setProcessEnvironment(Headless(home));
+    vantrel.start(QStringLiteral(VANTREL_PROGRAM),
+                  QStringList{QStringLiteral("--headless")} + args);
+}
+
 } // namespace
 
 class HeadlessTest : public QObject
@@ -78,9 +86,7 @@ void HeadlessTest::recordsUntilStopped()
     QTemporaryDir home;
     const QString path = home.filePath(QStringLiteral("oven.csv"));
     QProcess vantrel;
-    vantrel.setProcessEnvironment(Headless(home));
-    vantrel.start(QStringLiteral(VANTREL_PROGRAM),
-                  {"--headless", "--port", sim.slavePath(), "--record", path});
+    StartHeadless(vantrel, home, {"--port", sim.slavePath(), "--record", path});
     QVERIFY(vantrel.waitForStarted(30000));
     QByteArray err;
     const auto errHas = [&](const char *text) {
@@ -157,9 +163,7 @@ void HeadlessTest::reattachesAfterAnUnplug()
     QVERIFY2(sim->start({"--rate", "20", "--link", link, "--quiet"}),
              qPrintable(sim->errorString()));
     QProcess vantrel;
-    vantrel.setProcessEnvironment(Headless(home));
-    vantrel.start(QStringLiteral(VANTREL_PROGRAM),
-                  {"--headless", "--port", link, "--record", path, "--interval", "0"});
+    StartHeadless(vantrel, home, {"--port", link, "--record", path, "--interval", "0"});
     QByteArray err;
     const auto errHas = [&](const char *text) {
         err += vantrel.readAllStandardError();
@@ -209,9 +213,7 @@ void HeadlessTest::recordingTakenAway()
     QTemporaryDir home;
     const QString path = home.filePath(QStringLiteral("oven.csv"));
     QProcess vantrel;
-    vantrel.setProcessEnvironment(Headless(home));
-    vantrel.start(QStringLiteral(VANTREL_PROGRAM),
-                  {"--headless", "--port", sim.slavePath(), "--record", path});
+    StartHeadless(vantrel, home, {"--port", sim.slavePath(), "--record", path});
     QVERIFY(vantrel.waitForStarted(30000));
     QTRY_VERIFY_WITH_TIMEOUT(LineCount(path) > 10, 60000);
 
@@ -247,9 +249,7 @@ void HeadlessTest::portErrorsAsWithAWindow()
     const QString path = home.filePath(QStringLiteral("none.csv"));
     const QString port = home.filePath(QStringLiteral("ttyNone"));
     QProcess vantrel;
-    vantrel.setProcessEnvironment(Headless(home));
-    vantrel.start(QStringLiteral(VANTREL_PROGRAM),
-                  {"--headless", "--port", port, "--record", path});
+    StartHeadless(vantrel, home, {"--port", port, "--record", path});
     QVERIFY(vantrel.waitForFinished(60000));
     QCOMPARE(vantrel.exitCode(), 1);
     const QString err = QString::fromLocal8Bit(vantrel.readAllStandardError());
@@ -262,8 +262,7 @@ void HeadlessTest::portErrorsAsWithAWindow()
     // A folder is no file for a recording.
     PtyPair pty;
     QVERIFY(pty.isValid());
-    vantrel.start(QStringLiteral(VANTREL_PROGRAM),
-                  {"--headless", "--port", pty.slavePath(), "--record", home.path()});
+    StartHeadless(vantrel, home, {"--port", pty.slavePath(), "--record", home.path()});
     QVERIFY(vantrel.waitForFinished(60000));
     QCOMPARE(vantrel.exitCode(), 1);
     QVERIFY(
@@ -294,11 +293,10 @@ void HeadlessTest::alarmsOnAFurnace()
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
     }
     QProcess vantrel;
-    vantrel.setProcessEnvironment(Headless(home));
-    vantrel.start(QStringLiteral(VANTREL_PROGRAM),
-                  {"--headless", "--port", sim.slavePath(), "--record", path, "--alarm-low", "35",
-                   "--alarm-high", "60", "--alarm-high", "second=70", "--alarm-delay", "0.5",
-                   "--alarm-hysteresis", "2", "--alarm-unit", "C", "--on-alarm",
+    StartHeadless(vantrel, home,
+                  {"--port", sim.slavePath(), "--record", path, "--alarm-low", "35", "--alarm-high",
+                   "60", "--alarm-high", "second=70", "--alarm-delay", "0.5", "--alarm-hysteresis",
+                   "2", "--alarm-unit", "C", "--on-alarm",
                    QStringLiteral("'%1' '%2' '$(touch %3)'").arg(script, told, trap)});
     QByteArray err;
     const auto alarmLines = [&] {
