@@ -1,8 +1,16 @@
 #include "settings.h"
 
+#include "fileproblems.h"
+#include "usertexts.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,20 +37,43 @@ QString WindowKey(const QString &window)
     return QStringLiteral("windows/%1").arg(window);
 }
 
+// What stands at the settings file's place when it is no file to read; empty for a regular file
+// (a link to one included) and for none at all, which the first write makes.
+QString NotASettingsFile(const QString &file)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    return FileKindText(st.st_mode);
+}
+
 } // namespace
 
 Settings::Settings() = default;
 
 Settings::Settings(const QString &file)
 {
-    if (!file.isEmpty()) m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    if (file.isEmpty()) return;
+    // QSettings reads its file as it is made: a named pipe there would hold the start for ever,
+    // and a device would be read.
+    if (const QString kind = NotASettingsFile(file); !kind.isEmpty()) {
+        qWarning("settings: %s",
+                 qPrintable(UserText::SettingsPassedOver(QDir::toNativeSeparators(file), kind)));
+        return;
+    }
+    m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
 Settings::~Settings() = default;
 
 QString Settings::defaultFile()
 {
-    return QSettings().fileName();
+    // Where QSettings() keeps them on this platform, found without making one: it would read
+    // the file.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/%1/%2.conf")
+               .arg(QCoreApplication::organizationName(), QCoreApplication::applicationName());
 }
 
 QString Settings::fullScale() const

@@ -209,3 +209,15 @@ inline CsvStyle SpreadsheetFilterStyle(CsvStyle first, int type)
 }
 
 } // namespace UserText
+
+// What is remembered between runs.
+namespace UserText {
+
+// Something other than a file stands where the settings are kept (on stderr).
+inline QString SettingsPassedOver(const QString &fileName, const QString &kind)
+{
+    return QStringLiteral("\"%1\" is %2, not a settings file; nothing is remembered in this run.")
+        .arg(fileName, kind);
+}
+
+} // namespace UserText
