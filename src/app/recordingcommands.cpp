@@ -94,9 +94,12 @@ void RecordingCommands::recordToFile()
     if (path.isEmpty()) return;
     Recording &recording = m_run.recording();
     if (!recording.start(path, m_interval, Recording::Existing::Replace,
-                         UserText::SpreadsheetFilterStyle(first, choice.type)))
+                         UserText::SpreadsheetFilterStyle(first, choice.type))) {
         m_prompts.message(UserText::CannotRecord(QDir::toNativeSeparators(path), recording.error()),
                           kAppTitle, Prompts::Severity::Critical);
+        return;
+    }
+    m_prompts.succeeded(path);
 }
 
 void RecordingCommands::stopRecording()

@@ -91,6 +91,7 @@ inline QString SaveFailed(const QString &fileName, const QString &reason)
 namespace UserText {
 
 inline const QString kOpenTitle = QStringLiteral("Open");
+inline const QString kSaveTitle = QStringLiteral("Save");
 inline const QString kOpenFilter =
     QStringLiteral("saved runs (*.txt *.csv)|*.txt;*.csv|all files (*)|*");
 
@@ -122,7 +123,16 @@ inline QString OpenedRunCaption(const QString &fileName)
     return QStringLiteral("%1 - %2").arg(kMainCaption, fileName);
 }
 
-// The graph's sheet could not be made as a PDF.
+// The pictures' file types.
+inline const QString kPngFilter = QStringLiteral("PNG images (*.png)|*.png");
+inline const QString kSvgFilter = QStringLiteral("SVG drawings (*.svg)|*.svg");
+inline const QString kPdfFilter = QStringLiteral("PDF documents (*.pdf)|*.pdf");
+
+// Why a picture was not saved when no other reason is known.
+inline const QString kPictureNotMade = QStringLiteral("The picture could not be made.");
+inline const QString kPdfNotMade = QStringLiteral("The PDF could not be made.");
+
+// The graph's page or its sheet could not be saved.
 inline QString PictureFailed(const QString &fileName, const QString &reason)
 {
     return QStringLiteral("The graph could not be saved to \"%1\": %2").arg(fileName, reason);

@@ -128,6 +128,7 @@ void RunFilesTest::opensAsReceived()
     QCOMPARE(opened.prompts.texts(QStringLiteral("open")), QStringList{QStringLiteral("Open")});
     QCOMPARE(opened.prompts.count(QStringLiteral("message")), 0);
     QCOMPARE(opened.prompts.count(QStringLiteral("question")), 0); // the log was empty
+    QCOMPARE(opened.prompts.succeededFiles, QStringList{path});    // the next dialog starts there
 
     const SharedState &is = opened.app->run().state();
     QCOMPARE(is.DataCount, was.DataCount);
@@ -203,6 +204,7 @@ void RunFilesTest::refusedFileLeavesTheLog()
     QCOMPARE(f.app->run().state().DataCount, 12);
     QCOMPARE(f.table().countLabel()->text(), QStringLiteral("12"));
     QCOMPARE(f.table().model()->gridRowCount(), 12 + 2);
+    QVERIFY(f.prompts.succeededFiles.isEmpty());
     QCOMPARE(f.cell(1, 0), QStringLiteral("12"));
 }
 
@@ -293,6 +295,11 @@ void RunFilesTest::unsavedLogIsOfferedFirst()
     QCOMPARE(f.prompts.texts(QStringLiteral("question")),
              QStringList{QStringLiteral("Do you want to save data?")});
     QCOMPARE(f.app->run().state().DataCount, opened ? 3 : 7);
+    // Only what was written or opened decides where the next dialog starts.
+    QStringList succeeded;
+    if (saveAs) succeeded << dir.filePath(QStringLiteral("unsaved.txt"));
+    if (opened) succeeded << run;
+    QCOMPARE(f.prompts.succeededFiles, succeeded);
     QCOMPARE(f.table().countLabel()->text(), opened ? QStringLiteral("3") : QStringLiteral("7"));
     if (saveAs) QCOMPARE(Read(dir.filePath(QStringLiteral("unsaved.txt"))), unsaved);
 }
@@ -397,6 +404,7 @@ void RunFilesTest::graphAsPictures()
     commands.saveGraph(RunFileCommands::Picture::Png);
     QCOMPARE(f.prompts.count(QStringLiteral("message")), 1);
     QVERIFY(f.prompts.texts(QStringLiteral("message")).first().contains(QLatin1String("folder")));
+    QCOMPARE(f.prompts.succeededFiles, (QStringList{png, svg, pdf}));
 }
 
 void RunFilesTest::inTheCommandMenu()

@@ -2,6 +2,7 @@
 // without a file or with something other than a file in its place, and a window place used
 // only where it lies whole on a screen.
 #include "core/settings.h"
+#include "core/userfolder.h"
 #include "core/usertexts.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void onlyARegularFileIsRead_data();
     void onlyARegularFileIsRead();
     void defaultFileAsQSettingsNamesIt();
+    void userFolder_data();
+    void userFolder();
     void damagedPlaceIsNone();
     void alarmLimitsKept();
     void fitsOnScreens_data();
@@ -135,6 +138,38 @@ void SettingsTest::defaultFileAsQSettingsNamesIt()
     QCoreApplication::setApplicationName(QStringLiteral("vantrel"));
     QCOMPARE(Settings::defaultFile(), QSettings().fileName());
     QCOMPARE(Settings::defaultFile(), config.filePath(QStringLiteral("vantrel/vantrel.conf")));
+}
+
+void SettingsTest::userFolder_data()
+{
+    QTest::addColumn<QString>("folder"); // "TMP" stands for a folder of the test's
+    QTest::addColumn<bool>("users");
+    QTest::newRow("a folder") << "TMP" << true;
+    QTest::newRow("the root") << "/" << true;
+    QTest::newRow("none") << "" << false;
+    QTest::newRow("gone") << "TMP/gone" << false;
+    QTest::newRow("a file") << "TMP/file" << false;
+    QTest::newRow("no way in") << "TMP/locked" << false;
+    QTest::newRow("the kernel's processes") << "/proc" << false;
+    QTest::newRow("inside them") << "/proc/self/fd" << false;
+    QTest::newRow("the kernel's objects") << "/sys/class" << false;
+    QTest::newRow("the devices") << "/dev" << false;
+    QTest::newRow("a link to /proc") << "TMP/link" << false;
+}
+
+void SettingsTest::userFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, users);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(::mkdir(QFile::encodeName(dir.filePath(QStringLiteral("locked"))).constData(), 0), 0);
+    QCOMPARE(
+        ::symlink("/proc", QFile::encodeName(dir.filePath(QStringLiteral("link"))).constData()), 0);
+    if (folder.endsWith(QLatin1String("locked")) && ::geteuid() == 0)
+        QSKIP("root enters every folder");
+    QCOMPARE(IsUserFolder(folder.replace(QLatin1String("TMP"), dir.path())), users);
 }
 
 void SettingsTest::damagedPlaceIsNone()
