@@ -165,12 +165,6 @@ void TakeIntoLog(SharedState &state, const QList<DataRecord> &records)
     FollowNewestPage(state);
 }
 
-TableRow TableRowFor(const DataRecord &record)
-{
-    return {QString::number(record.No), record.FuncText, record.DataText,
-            record.UnitText == kInitialUnitText ? QString() : record.UnitText, record.TimeText};
-}
-
 std::optional<double> ValueFromDataText(QStringView dataText)
 {
     const std::optional<DataTextParts> parts = ParseDataText(dataText);

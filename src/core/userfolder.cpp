@@ -8,13 +8,13 @@ namespace {
 
 // File systems of the kernel's own making.
 const QStringList kKernelFileSystems{
-    QStringLiteral("proc"),      QStringLiteral("sysfs"),      QStringLiteral("devtmpfs"),
-    QStringLiteral("devpts"),    QStringLiteral("debugfs"),    QStringLiteral("tracefs"),
-    QStringLiteral("securityfs"), QStringLiteral("cgroup"),    QStringLiteral("cgroup2"),
-    QStringLiteral("configfs"),  QStringLiteral("pstore"),     QStringLiteral("bpf"),
-    QStringLiteral("efivarfs"),  QStringLiteral("mqueue"),     QStringLiteral("hugetlbfs"),
-    QStringLiteral("fusectl"),   QStringLiteral("binfmt_misc"), QStringLiteral("selinuxfs"),
-    QStringLiteral("nsfs"),      QStringLiteral("rpc_pipefs"),
+    QStringLiteral("proc"),       QStringLiteral("sysfs"),       QStringLiteral("devtmpfs"),
+    QStringLiteral("devpts"),     QStringLiteral("debugfs"),     QStringLiteral("tracefs"),
+    QStringLiteral("securityfs"), QStringLiteral("cgroup"),      QStringLiteral("cgroup2"),
+    QStringLiteral("configfs"),   QStringLiteral("pstore"),      QStringLiteral("bpf"),
+    QStringLiteral("efivarfs"),   QStringLiteral("mqueue"),      QStringLiteral("hugetlbfs"),
+    QStringLiteral("fusectl"),    QStringLiteral("binfmt_misc"), QStringLiteral("selinuxfs"),
+    QStringLiteral("nsfs"),       QStringLiteral("rpc_pipefs"),
 };
 
 // Their usual places, also where a container mounts a plain tmpfs on /dev.

@@ -160,7 +160,16 @@ void RunFilesTest::opensAsReceived()
             QCOMPARE(opened.cell(row, col), live.cell(row, col));
         QCOMPARE(opened.cell(row, 2), dataText(346 - row));
     }
-    QCOMPARE(opened.cell(1, 3), live.app->run().state().record(345).UnitText);
+    // The unit as the live table showed it where the file kept it: empty where a frame showed
+    // none (every fourth here, the newest among them). The older files kept only the unit
+    // carried on, and the panel's sign before any frame showed one, which no cell shows.
+    QVERIFY(live.cell(1, 3).isEmpty());
+    for (int row = 1; row <= 345; ++row) {
+        const QString carried = was.record(346 - row).UnitText;
+        QCOMPARE(opened.cell(row, 3), spreadsheet                   ? live.cell(row, 3)
+                                      : carried == kInitialUnitText ? QString()
+                                                                    : carried);
+    }
     // Both charts and their page numbers as live.
     for (int k = 0; k < 3; ++k)
         QCOMPARE(opened.panelText(qPrintable(QStringLiteral("Label7_%1").arg(k))),
