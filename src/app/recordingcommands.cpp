@@ -116,9 +116,18 @@ void RecordingCommands::exportSpreadsheet()
     }
     // Both styles offered, the one the locale's spreadsheets read first.
     const CsvStyle first = CsvStyle::forLocale();
-    SaveWithPrompt(m_prompts, UserText::SpreadsheetFilter(first), [&state, first](int type) {
-        return SpreadsheetCsv::exportBytes(state, UserText::SpreadsheetFilterStyle(first, type));
-    });
+    std::int32_t count = 0;
+    std::int32_t untimed = 0; // of the readings written
+    const SaveResult saved =
+        SaveWithPrompt(m_prompts, UserText::SpreadsheetFilter(first), [&](int type) {
+            count = state.DataCount;
+            untimed = SpreadsheetCsv::readingsWithoutTime(state);
+            return SpreadsheetCsv::exportBytes(state,
+                                               UserText::SpreadsheetFilterStyle(first, type));
+        });
+    // Written all the same: the readings are there, only their times are not.
+    if (saved == SaveResult::Written && untimed > 0)
+        m_prompts.message(UserText::ExportedWithoutTimes(untimed, count));
 }
 
 void RecordingCommands::typeInterval()

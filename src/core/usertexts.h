@@ -203,6 +203,23 @@ namespace UserText {
 inline const QString kNothingToExport =
     QStringLiteral("The log holds no readings: there is nothing to export.");
 
+// An export of readings opened from a file that held no times (or none in a form the program
+// reads): their time cells are empty.
+inline QString ExportedWithoutTimes(qint64 untimed, qint64 count)
+{
+    const QString why = QStringLiteral("opened from a file that held no times, or none in a form "
+                                       "this program reads.");
+    if (untimed >= count)
+        return QStringLiteral("The export is saved, but its time column is empty: the readings "
+                              "were ") +
+               why;
+    return QStringLiteral("The export is saved, but the time column is empty for %1 of its %2 "
+                          "readings: they were ")
+               .arg(untimed)
+               .arg(count) +
+           why;
+}
+
 // The save dialog's file types, one a style, `first` first.
 inline QString SpreadsheetFilter(CsvStyle first)
 {

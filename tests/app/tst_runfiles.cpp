@@ -3,6 +3,7 @@
 // saved run leaves the log as it was; a long file opens its last readings and says so; a
 // connected meter and an unsaved log are asked about first; PNG, SVG and PDF of the graph.
 #include "app/commandmenu.h"
+#include "app/recordingcommands.h"
 #include "app/runfilecommands.h"
 #include "app/tablecommands.h"
 #include "appfixture.h"
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void unsavedLogIsOfferedFirst_data();
     void unsavedLogIsOfferedFirst();
     void connectedMeterIsAskedAbout();
+    void exportSaysWhereTimesAreMissing();
     void graphAsPictures();
     void inTheCommandMenu();
 };
@@ -341,6 +343,53 @@ void RunFilesTest::connectedMeterIsAskedAbout()
     QTest::qWait(100);
     QCOMPARE(f.app->run().state().DataCount, 4);
     QCOMPARE(f.cell(1, 0), QStringLiteral("4"));
+}
+
+void RunFilesTest::exportSaysWhereTimesAreMissing()
+{
+    // A quoted CSV whose time texts no locale reads: the readings come without times.
+    QTemporaryDir dir;
+    AppFixture f;
+    f.start();
+    f.prompts.fileNames << Write(dir, QStringLiteral("old.csv"),
+                                 QuotedCsv(3, "1.5/.0", "K", "some day\\noon"));
+    Commands(f).openRun();
+    QCOMPARE(f.app->run().state().DataCount, 3);
+    RecordingCommands *exporter = f.app->findChild<RecordingCommands *>();
+    QVERIFY(exporter);
+    const QString path = dir.filePath(QStringLiteral("export.csv"));
+    f.prompts.fileNames << path;
+    exporter->exportSpreadsheet();
+    // Written all the same, and told why the times are missing.
+    const SpreadsheetCsv::ReadResult written = SpreadsheetCsv::read(Read(path));
+    QCOMPARE(written.records.size(), 3);
+    QVERIFY(!written.records.first().Arrival.isValid());
+    QCOMPARE(f.prompts.texts(QStringLiteral("message")),
+             QStringList{UserText::ExportedWithoutTimes(3, 3)});
+    QVERIFY(UserText::ExportedWithoutTimes(3, 3).contains(QLatin1String("time column is empty")));
+    QCOMPARE(f.prompts.severities(), QList<Prompts::Severity>{Prompts::Severity::Information});
+
+    // Readings received after them have their times: only the opened ones are counted.
+    QVERIFY(f.fillLog(2));
+    f.prompts.asked.clear();
+    f.prompts.fileNames << path;
+    exporter->exportSpreadsheet();
+    QCOMPARE(f.prompts.texts(QStringLiteral("message")),
+             QStringList{UserText::ExportedWithoutTimes(3, 5)});
+    QVERIFY(UserText::ExportedWithoutTimes(3, 5).contains(QLatin1String("for 3 of its 5")));
+    // Cancelled: nothing saved, nothing told.
+    f.prompts.asked.clear();
+    exporter->exportSpreadsheet();
+    QCOMPARE(f.prompts.count(QStringLiteral("message")), 0);
+
+    // A log whose readings all have their times tells nothing.
+    AppFixture live;
+    live.start();
+    QVERIFY(live.fillLog(2));
+    live.prompts.fileNames << dir.filePath(QStringLiteral("live.csv"));
+    live.app->findChild<RecordingCommands *>()->exportSpreadsheet();
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("live.csv"))));
+    QCOMPARE(live.prompts.count(QStringLiteral("message")), 0);
 }
 
 void RunFilesTest::graphAsPictures()
