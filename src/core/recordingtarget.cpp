@@ -1,6 +1,7 @@
 #include "recordingtarget.h"
 
 #include "fileproblems.h"
+#include "usertexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,8 +66,7 @@ void RecordingTarget::line(const QByteArray &line)
     // A cut line would spoil the file for every reader: it ends at the last whole line, and
     // that much is made to last.
     if (::ftruncate(m_fd, m_size) == 0) ::fdatasync(m_fd);
-    fail(QStringLiteral("\"%1\" cannot be written: %2")
-             .arg(QDir::toNativeSeparators(m_path), ErrnoText(error)));
+    fail(UserText::FileNotWritten(QDir::toNativeSeparators(m_path), ErrnoText(error)));
 }
 
 QString RecordingTarget::stop()
@@ -99,8 +99,7 @@ void RecordingTarget::sync()
 {
     m_lastSync = Clock::now();
     if (::fdatasync(m_fd) != 0) {
-        fail(QStringLiteral("\"%1\" cannot be written to the disk: %2")
-                 .arg(QDir::toNativeSeparators(m_path), ErrnoText(errno)));
+        fail(UserText::FileNotOnDisk(QDir::toNativeSeparators(m_path), ErrnoText(errno)));
         return;
     }
     m_dirty = false;
@@ -121,11 +120,11 @@ void RecordingTarget::check()
     };
     if (::fstat(m_fd, &held) != 0) return;
     if (held.st_nlink == 0 || ::lstat(QFile::encodeName(m_path).constData(), &named) != 0) {
-        fail(QStringLiteral("\"%1\" was deleted or moved away.").arg(shown));
+        fail(UserText::RecordingDeleted(shown));
     } else if (named.st_dev != m_device || named.st_ino != m_inode) {
-        fail(QStringLiteral("\"%1\" was replaced by another file.").arg(shown));
+        fail(UserText::RecordingReplaced(shown));
     } else if (held.st_size < m_size) {
-        fail(QStringLiteral("\"%1\" was cut short by another program.").arg(shown));
+        fail(UserText::RecordingCutShort(shown));
     }
 }
 

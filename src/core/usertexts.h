@@ -248,3 +248,161 @@ inline QString SettingsPassedOver(const QString &fileName, const QString &kind)
 }
 
 } // namespace UserText
+
+// What a name holds when it is no file to write to, and why a file was not saved whole.
+namespace UserText {
+
+inline const QString kKindFile = QStringLiteral("a file");
+inline const QString kKindFolder = QStringLiteral("a folder");
+inline const QString kKindLink = QStringLiteral("a symbolic link");
+inline const QString kKindPipe = QStringLiteral("a named pipe (FIFO)");
+inline const QString kKindSocket = QStringLiteral("a socket");
+inline const QString kKindDevice = QStringLiteral("a device");
+inline const QString kKindOther = QStringLiteral("not a regular file");
+
+inline const QString kIsAFolder = QStringLiteral("It is a folder.");
+inline const QString kIsALink =
+    QStringLiteral("It is a symbolic link; only a file itself is written to.");
+// A kind of the list above that is no file.
+inline QString IsNotAFile(const QString &kind)
+{
+    return QStringLiteral("It is %1, not a file.").arg(kind);
+}
+// The same for kKindOther.
+inline QString IsNoFileToWrite(const QString &kind)
+{
+    return QStringLiteral("It is %1; only a file can be written to.").arg(kind);
+}
+
+inline const QString kNoFileName = QStringLiteral("No file name was given.");
+inline const QString kNotWrittenCompletely = QStringLiteral("The file was not written completely.");
+
+// A file written as it goes (a recording, the journal) failed.
+inline QString FileNotWritten(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("\"%1\" cannot be written: %2").arg(fileName, reason);
+}
+inline QString FileNotOnDisk(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("\"%1\" cannot be written to the disk: %2").arg(fileName, reason);
+}
+
+} // namespace UserText
+
+// Why a recording cannot start or stopped, and its interval.
+namespace UserText {
+
+inline const QString kAnotherRecording =
+    QStringLiteral("Another recording is being written to it.");
+inline const QString kNotThisRecordingKind =
+    QStringLiteral("It holds something other than a recording in this layout and style and is "
+                   "left as it is; choose another name.");
+
+inline QString RecordingDeleted(const QString &fileName)
+{
+    return QStringLiteral("\"%1\" was deleted or moved away.").arg(fileName);
+}
+inline QString RecordingReplaced(const QString &fileName)
+{
+    return QStringLiteral("\"%1\" was replaced by another file.").arg(fileName);
+}
+inline QString RecordingCutShort(const QString &fileName)
+{
+    return QStringLiteral("\"%1\" was cut short by another program.").arg(fileName);
+}
+
+// The intervals taken, up to `maxSeconds`; and a typed one that is none of them.
+inline QString RecordingIntervalRange(double maxSeconds)
+{
+    return QStringLiteral("a number of seconds from 0 (every reading) to %1, to the millisecond")
+        .arg(maxSeconds);
+}
+inline QString RecordingIntervalRefused(const QString &range, const QString &typed)
+{
+    return QStringLiteral("The recording interval is %1; \"%2\" is not.").arg(range, typed);
+}
+
+} // namespace UserText
+
+// The crash journal: on the connection bar's tooltip and on stderr.
+namespace UserText {
+
+inline const QString kNoJournalFolder = QStringLiteral("No folder was given for the journal.");
+inline const QString kFileOfAnotherUser = QStringLiteral("a file of another user");
+inline const QString kFolderOfAnotherUser = QStringLiteral("a folder of another user");
+inline const QString kHardLink = QStringLiteral("a file with more than one name (a hard link)");
+inline const QString kGoneAsMade = QStringLiteral("gone as soon as it was made");
+
+inline QString NotAJournal(const QString &fileName, const QString &what)
+{
+    return QStringLiteral("\"%1\" is %2, not a journal of this program; it was left as it is.")
+        .arg(fileName, what);
+}
+inline QString JournalKeptBeside(const QString &folder, const QString &what, const QString &used)
+{
+    return QStringLiteral("\"%1\" is %2, not a private folder of yours; it was left as it is, and "
+                          "the journal is kept in \"%3\".")
+        .arg(folder, what, used);
+}
+inline QString NotYourFolder(const QString &folder, const QString &what)
+{
+    return QStringLiteral("\"%1\" is %2, not a folder of yours; it was left as it is.")
+        .arg(folder, what);
+}
+inline QString FolderNotMade(const QString &folder, const QString &reason)
+{
+    return QStringLiteral("The folder \"%1\" cannot be made or opened: %2").arg(folder, reason);
+}
+inline QString NoFolderBeside(const QString &folder, const QString &what)
+{
+    return QStringLiteral("\"%1\" is %2, not a private folder of yours, and no folder could be "
+                          "made beside it.")
+        .arg(folder, what);
+}
+inline QString FileNotMade(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("\"%1\" cannot be made: %2").arg(fileName, reason);
+}
+inline QString EveryJournalInUse(const QString &folder)
+{
+    return QStringLiteral("Every journal in \"%1\" is in use.").arg(folder);
+}
+inline QString JournalNotEmptied(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("\"%1\" cannot be emptied: %2").arg(fileName, reason);
+}
+inline QString JournalRemoved(const QString &fileName)
+{
+    return QStringLiteral("\"%1\" was removed or moved.").arg(fileName);
+}
+
+// The journal's problems as the bar's tooltip says them.
+inline QString JournalNotWritten(const QString &problem, int retrySeconds)
+{
+    return QStringLiteral("The journal cannot be written: %1 The readings are kept in memory, and "
+                          "the journal is tried again every %2 s.")
+        .arg(problem)
+        .arg(retrySeconds);
+}
+inline QString JournalFarBehind(qint64 readings)
+{
+    return QStringLiteral("The journal is more than %1 readings behind the log (a slow disk); "
+                          "they are kept in memory until it catches up.")
+        .arg(readings);
+}
+inline QString JournalWarningAt(const QString &warning, const QString &fileName)
+{
+    return QStringLiteral("%1 The journal is \"%2\".").arg(warning, fileName);
+}
+
+// On stderr, after "journal: ".
+inline QString JournalWholeAgain(const QString &fileName)
+{
+    return QStringLiteral("%1 holds every reading again").arg(fileName);
+}
+inline QString JournalWaitsForDisk(qint64 readings)
+{
+    return QStringLiteral("%1 readings wait for the disk").arg(readings);
+}
+
+} // namespace UserText
