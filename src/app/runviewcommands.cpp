@@ -167,7 +167,8 @@ void RunViewCommands::print()
     if (!m_window) return;
     const std::unique_ptr<PrintCanvas> canvas = m_canvasFactory();
     if (PrintRunView(*canvas, m_window->model()) != ReportOutcome::Printed) {
-        qWarning("run view not printed: %s", qPrintable(canvas->errorText()));
+        qWarning("%s", qPrintable(UserText::ReportNotPrinted(QStringLiteral("run view"),
+                                                             canvas->errorText())));
         m_prompts.message(UserText::kPrinterError);
     }
 }

@@ -406,3 +406,119 @@ inline QString JournalWaitsForDisk(qint64 readings)
 }
 
 } // namespace UserText
+
+// The program's own words on stderr: its start, the command line, reports not printed.
+namespace UserText {
+
+inline const QString kHeadlessNotInstalled =
+    QStringLiteral("the headless program (vantrel-headless) is not installed beside vantrel or in "
+                   "its libexec folder.");
+inline QString HeadlessNotStarted(const QString &program, const QString &reason)
+{
+    return QStringLiteral("%1 cannot be started: %2").arg(program, reason);
+}
+inline QString UnknownOption(const QString &name)
+{
+    return QStringLiteral("Unknown option '%1'.").arg(name);
+}
+
+// "data report", "graph report", "run view", and why the printer did not take it.
+inline QString ReportNotPrinted(const QString &report, const QString &reason)
+{
+    return QStringLiteral("%1 not printed: %2").arg(report, reason);
+}
+
+} // namespace UserText
+
+// The headless recorder's command line.
+namespace UserText {
+
+inline const QString kRecordOptionsNeedHeadless =
+    QStringLiteral("--record, --interval and --csv-style are for --headless.");
+inline QString AlarmOptionNeedsHeadless(const QString &option)
+{
+    return QStringLiteral("--%1 is for --headless; with a window the limits are set in Alarm "
+                          "limits\u2026 (Ctrl+Shift+L).")
+        .arg(option);
+}
+inline const QString kHeadlessNeedsPortAndFile =
+    QStringLiteral("--headless needs --port PORT and --record FILE.");
+inline QString OptionTakes(const QString &option, const QString &what)
+{
+    return QStringLiteral("--%1 takes %2.").arg(option, what);
+}
+inline QString LimitRefused(const QString &option, const QString &given)
+{
+    return QStringLiteral("--%1 takes a number, or main=NUMBER or second=NUMBER: not \"%2\".")
+        .arg(option, given);
+}
+inline QString LimitTwice(const QString &option, const QString &reading)
+{
+    return QStringLiteral("--%1 is given twice for the %2 reading.").arg(option, reading);
+}
+inline const QString kAlarmOptionsNeedLimit =
+    QStringLiteral("--alarm-unit, --alarm-delay, --alarm-hysteresis and --on-alarm need "
+                   "--alarm-high or --alarm-low.");
+inline const QString kUnitLetters = QStringLiteral("C, F or K");
+inline const QString kSecondsUpToADay = QStringLiteral("a number from 0 to 86400");
+inline const QString kOnAlarmNeedsCommand =
+    QStringLiteral("--on-alarm needs a command (with every quote closed).");
+
+} // namespace UserText
+
+// The headless recorder's lines on stderr.
+namespace UserText {
+
+inline const QString kWaitingForMeter = QStringLiteral("waiting for the meter to come back");
+inline const QString kOnline = QStringLiteral("ONLINE");
+inline const QString kAligning = QStringLiteral("ALIGNING");
+inline const QString kOffline = QStringLiteral("OFFLINE");
+
+inline QString MeterLost(const QString &port, const QString &reason)
+{
+    return QStringLiteral("%1: %2; ").arg(port, reason) + kWaitingForMeter;
+}
+inline QString MeterBack(const QString &port)
+{
+    return QStringLiteral("%1: the meter is back").arg(port);
+}
+// intervalSeconds 0: every reading.
+inline QString RecordingFrom(const QString &port, const QString &fileName, double intervalSeconds)
+{
+    return QStringLiteral("recording from %1 to \"%2\"%3")
+        .arg(port, fileName,
+             intervalSeconds > 0 ? QStringLiteral(", one reading every %1 s").arg(intervalSeconds)
+                                 : QString());
+}
+// The line every few seconds: the link's state (one of the four above), the readings taken
+// and recorded, the batches of bytes the link threw away ("0 batches").
+inline QString RecorderStatus(const QString &state, const QString &port, qint64 readings,
+                              qint64 recorded, const QString &fileName, const QString &discarded)
+{
+    return QStringLiteral("%1 %2; %3 readings, %4 recorded to \"%5\"; %6 discarded")
+        .arg(state, port)
+        .arg(readings)
+        .arg(recorded)
+        .arg(fileName, discarded);
+}
+inline QString RecorderStopped(const QString &status)
+{
+    return QStringLiteral("stopped; ") + status;
+}
+
+} // namespace UserText
+
+// Why the printer did not take a report (on stderr, after the report's name).
+namespace UserText {
+
+inline const QString kNoDefaultPrinter = QStringLiteral("There is no default printer.");
+inline const QString kNoA4 = QStringLiteral("A4 paper is not offered.");
+inline const QString kDocumentNotStarted =
+    QStringLiteral("The printer could not start the document.");
+inline const QString kDocumentNotOpen = QStringLiteral("The document is not open.");
+inline const QString kPageNotStarted = QStringLiteral("The printer could not start a page.");
+inline const QString kDocumentNotFinished = QStringLiteral("The document could not be finished.");
+inline const QString kNoCups =
+    QStringLiteral("The printing system (CUPS) is not installed or cannot be loaded.");
+
+} // namespace UserText
