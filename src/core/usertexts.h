@@ -522,3 +522,29 @@ inline const QString kNoCups =
     QStringLiteral("The printing system (CUPS) is not installed or cannot be loaded.");
 
 } // namespace UserText
+
+// Why a file is no saved run (after "... cannot be opened: " or "... cannot be shown: ").
+namespace UserText {
+
+inline const QString kNotARegularFile = QStringLiteral("It is not a regular file.");
+inline const QString kIsEmpty = QStringLiteral("It is empty.");
+inline const QString kOpeningCancelled = QStringLiteral("The opening was cancelled.");
+inline const QString kNoSavedRun =
+    QStringLiteral("It is neither a text report nor a CSV file of this program: its first line is "
+                   "neither a report's title nor a CSV heading of the program's.");
+inline const QString kHoldsNoReadings = QStringLiteral("It holds no readings.");
+inline const QString kLineTooLong = QStringLiteral("it is too long");
+
+// A line that is no reading, and why when that is known.
+inline QString NotAReading(qint64 line)
+{
+    return QStringLiteral("Line %1 is not a reading as this program writes it.").arg(line);
+}
+inline QString NotAReading(qint64 line, const QString &why)
+{
+    return QStringLiteral("Line %1 is not a reading as this program writes it: %2.")
+        .arg(line)
+        .arg(why);
+}
+
+} // namespace UserText
