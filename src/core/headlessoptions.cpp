@@ -2,6 +2,7 @@
 
 #include "alarmcommand.h"
 #include "recordinginterval.h"
+#include "texts.h"
 #include "usertexts.h"
 
 #include <QCommandLineParser>
@@ -17,15 +18,6 @@ const QString kAlarmDelay = QStringLiteral("alarm-delay");
 const QString kAlarmHysteresis = QStringLiteral("alarm-hysteresis");
 const QString kOnAlarm = QStringLiteral("on-alarm");
 
-// A number with a dot, whatever the locale: the same command works everywhere.
-std::optional<double> Number(const QString &text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
 // Each value of --alarm-high or --alarm-low: VALUE (the main reading) or main=VALUE or
 // second=VALUE. An error, or empty.
 QString TakeLimits(const QStringList &values, const QString &option,
@@ -37,7 +29,7 @@ QString TakeLimits(const QStringList &values, const QString &option,
         ReadingLimits *limits = nullptr;
         if (reading == QLatin1String("main")) limits = &alarms.main;
         if (reading == QLatin1String("second")) limits = &alarms.second;
-        const std::optional<double> value = Number(given.mid(equals + 1));
+        const std::optional<double> value = FiniteNumber(given.mid(equals + 1));
         if (!limits || !value) return UserText::LimitRefused(option, given);
         if ((limits->*which).on) return UserText::LimitTwice(option, reading);
         limits->*which = {true, *value};
@@ -62,7 +54,7 @@ QString TakeAlarmOptions(const QCommandLineParser &parser, HeadlessOptions &out)
     }
     const auto seconds = [&parser](const QString &option, double &into) -> QString {
         if (!parser.isSet(option)) return {};
-        const std::optional<double> value = Number(parser.value(option));
+        const std::optional<double> value = FiniteNumber(parser.value(option));
         if (!value || *value < 0 || *value > 86400)
             return UserText::OptionTakes(option, UserText::kSecondsUpToADay);
         into = *value;

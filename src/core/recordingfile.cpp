@@ -14,12 +14,8 @@
 
 namespace RecordingFile {
 
-namespace {
-
-bool WriteAll(int fd, const QByteArray &bytes, int &error)
+bool WriteAll(int fd, const char *data, qint64 size, int &error)
 {
-    const char *data = bytes.constData();
-    qint64 size = bytes.size();
     while (size > 0) {
         const ssize_t n = ::write(fd, data, std::size_t(size));
         if (n < 0 && errno == EINTR) continue;
@@ -32,6 +28,8 @@ bool WriteAll(int fd, const QByteArray &bytes, int &error)
     }
     return true;
 }
+
+namespace {
 
 // The reading number of the file's last whole line, which ends at `end`; 0 when none.
 qint64 LastReading(int fd, off_t end, char separator)
@@ -101,7 +99,9 @@ Opened Open(const QString &path, Existing existing, CsvStyle style)
     }
     if (!hasHeading) {
         int error = 0;
-        if (!WriteAll(out.fd, SpreadsheetCsv::heading(style), error)) return fail(ErrnoText(error));
+        const QByteArray heading = SpreadsheetCsv::heading(style);
+        if (!WriteAll(out.fd, heading.constData(), heading.size(), error))
+            return fail(ErrnoText(error));
     }
     return out;
 }

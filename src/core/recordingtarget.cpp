@@ -1,6 +1,7 @@
 #include "recordingtarget.h"
 
 #include "fileproblems.h"
+#include "recordingfile.h"
 #include "usertexts.h"
 
 #include <QDir>
@@ -9,25 +10,6 @@
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-bool WriteAll(int fd, const char *data, qint64 size, int &error)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, std::size_t(size));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n == 0 ? ENOSPC : errno;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-} // namespace
 
 RecordingTarget::~RecordingTarget()
 {
@@ -57,7 +39,7 @@ void RecordingTarget::line(const QByteArray &line)
 {
     if (m_fd < 0) return;
     int error = 0;
-    if (WriteAll(m_fd, line.constData(), line.size(), error)) {
+    if (RecordingFile::WriteAll(m_fd, line.constData(), line.size(), error)) {
         m_size += line.size();
         ++m_lines;
         m_dirty = true;

@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "fileproblems.h"
+#include "texts.h"
 #include "usertexts.h"
 
 #include <QCoreApplication>
@@ -22,15 +23,6 @@ const QString kLastFolderKey = QStringLiteral("folders/last");
 const QString kRecordingIntervalKey = QStringLiteral("recording/interval");
 
 const QString kAlarmGroup = QStringLiteral("alarms");
-
-// A number that an edited file may have spoilt: none unless finite.
-std::optional<double> FiniteNumber(const QVariant &value)
-{
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok || !std::isfinite(number)) return std::nullopt;
-    return number;
-}
 
 QString WindowKey(const QString &window)
 {
@@ -147,7 +139,7 @@ AlarmSettings Settings::alarms() const
     m_settings->beginGroup(kAlarmGroup);
     const auto limit = [this](const QString &name) {
         AlarmLimit limit;
-        const std::optional<double> value = FiniteNumber(m_settings->value(name));
+        const std::optional<double> value = FiniteNumber(m_settings->value(name).toString());
         limit.on = value && m_settings->value(name + QStringLiteral("On")).toBool();
         limit.value = value.value_or(0);
         return limit;
@@ -155,10 +147,10 @@ AlarmSettings Settings::alarms() const
     out.main = {limit(QStringLiteral("mainHigh")), limit(QStringLiteral("mainLow"))};
     out.second = {limit(QStringLiteral("secondHigh")), limit(QStringLiteral("secondLow"))};
     out.unit = TemperatureUnitOfLetter(m_settings->value(QStringLiteral("unit")).toString());
-    out.delaySeconds =
-        std::max(0.0, FiniteNumber(m_settings->value(QStringLiteral("delay"))).value_or(0));
-    out.hysteresis =
-        std::max(0.0, FiniteNumber(m_settings->value(QStringLiteral("hysteresis"))).value_or(0));
+    out.delaySeconds = std::max(
+        0.0, FiniteNumber(m_settings->value(QStringLiteral("delay")).toString()).value_or(0));
+    out.hysteresis = std::max(
+        0.0, FiniteNumber(m_settings->value(QStringLiteral("hysteresis")).toString()).value_or(0));
     out.sound = m_settings->value(QStringLiteral("sound"), true).toBool();
     m_settings->endGroup();
     return out;
