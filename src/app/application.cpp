@@ -322,13 +322,16 @@ SaveResult Application::saveLogAsReport()
 {
     const SharedState &state = m_run.state();
     return saveReport(
-        std::span<const DataRecord>(state.DataRecords.data(), std::size_t(state.DataCount)));
+        std::span<const DataRecord>(state.DataRecords.data(), std::size_t(state.DataCount)),
+        m_run.events());
 }
 
-SaveResult Application::saveReport(std::span<const DataRecord> records)
+SaveResult Application::saveReport(std::span<const DataRecord> records,
+                                   const QList<RunEvent> &events)
 {
-    return SaveWithPrompt(m_prompts, kTextFilter,
-                          [&] { return TextReportBytes(records, kReportTitle, m_clock.now()); });
+    return SaveWithPrompt(m_prompts, kTextFilter, [&] {
+        return TextReportBytes(records, kReportTitle, m_clock.now(), QLocale(), events);
+    });
 }
 
 void Application::shutdown()

@@ -80,7 +80,7 @@ private:
     void installCommands();
     void offerLeftOverReadings();
     QString byIdRoot() const;
-    SaveResult saveReport(std::span<const DataRecord> records);
+    SaveResult saveReport(std::span<const DataRecord> records, const QList<RunEvent> &events = {});
     SaveResult saveLogAsReport();
     void openStartupPort();
     // The one connect sequence of the start-up and the connect button.

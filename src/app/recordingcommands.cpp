@@ -122,8 +122,8 @@ void RecordingCommands::exportSpreadsheet()
         SaveWithPrompt(m_prompts, UserText::SpreadsheetFilter(first), [&](int type) {
             count = state.DataCount;
             untimed = SpreadsheetCsv::readingsWithoutTime(state);
-            return SpreadsheetCsv::exportBytes(state,
-                                               UserText::SpreadsheetFilterStyle(first, type));
+            return SpreadsheetCsv::exportBytes(state, UserText::SpreadsheetFilterStyle(first, type),
+                                               m_run.events());
         });
     // Written all the same: the readings are there, only their times are not.
     if (saved == SaveResult::Written && untimed > 0)

@@ -58,7 +58,7 @@ void RunFileCommands::openRun()
         return;
     }
     if (!mayReplaceLog()) return;
-    const RunLog::Replaced replaced = m_run.replace(run.records);
+    const RunLog::Replaced replaced = m_run.replace(run.records, run.events);
     m_hooks.showRun(shownName, replaced);
     prompts.succeeded(fileName);
     if (run.found > run.records.size())

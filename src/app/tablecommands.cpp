@@ -51,8 +51,10 @@ void TableCommands::clearLog()
 void TableCommands::saveLog()
 {
     if (m_state.DataCount < 1) return;
-    SaveWithPrompt(m_prompts, kTextFilter,
-                   [this] { return TextReportBytes(m_state, kLoggerReportTitle, m_clock.now()); });
+    SaveWithPrompt(m_prompts, kTextFilter, [this] {
+        return TextReportBytes(m_state, kLoggerReportTitle, m_clock.now(), QLocale(),
+                               m_run.events());
+    });
 }
 
 void TableCommands::exportCsv()

@@ -112,7 +112,15 @@ QString AlarmBody(const AlarmEvent &event, const QLocale &locale)
         .arg(reading, ValueText(event, locale), at, since);
 }
 
-QString AlarmLogLine(const AlarmEvent &event)
+namespace {
+
+QString RisesOrFalls(const AlarmEvent &event)
+{
+    return event.rises ? QStringLiteral("rises") : QStringLiteral("falls");
+}
+
+// "T1 high limit 850 ℃; main reading 851.2 ℃; beyond it since 2026-...": dots and ISO times.
+QString AlarmFacts(const AlarmEvent &event)
 {
     const QLocale c = QLocale::c();
     QString what;
@@ -136,9 +144,20 @@ QString AlarmLogLine(const AlarmEvent &event)
             QStringLiteral("the %1 display shows another input").arg(ReadingName(event.reading));
         break;
     }
-    return QStringLiteral("alarm %1 at %2: %3; %4; beyond it since %5")
-        .arg(event.rises ? QStringLiteral("rises") : QStringLiteral("falls"), IsoTime(event.time),
-             what, detail, IsoTime(event.since));
+    return QStringLiteral("%1; %2; beyond it since %3").arg(what, detail, IsoTime(event.since));
+}
+
+} // namespace
+
+QString AlarmLogLine(const AlarmEvent &event)
+{
+    return QStringLiteral("alarm %1 at %2: %3")
+        .arg(RisesOrFalls(event), IsoTime(event.time), AlarmFacts(event));
+}
+
+QString AlarmEventText(const AlarmEvent &event)
+{
+    return QStringLiteral("alarm %1: %2").arg(RisesOrFalls(event), AlarmFacts(event));
 }
 
 QList<QPair<QString, QString>> AlarmEnvironment(const AlarmEvent &event)

@@ -24,6 +24,9 @@ QString AlarmBody(const AlarmEvent &event, const QLocale &locale = QLocale());
 // "alarm rises at 2026-12-13T14:03:12.345+01:00: T1 high limit 850 ℃; main reading 851.2 ℃;
 // beyond it since 2026-12-13T14:03:10.120+01:00"
 QString AlarmLogLine(const AlarmEvent &event);
+// The same without its time, which the line of a recording or report holds apart:
+// "alarm rises: T1 high limit 850 ℃; main reading 851.2 ℃; beyond it since ...".
+QString AlarmEventText(const AlarmEvent &event);
 
 // The facts as environment variables (VANTREL_ALARM, VANTREL_ALARM_READING, ...) for a command
 // the user gives.

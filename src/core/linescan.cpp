@@ -72,4 +72,11 @@ bool ReadPlace(int fd, const Place &place, QByteArray &into)
     return true;
 }
 
+bool IsOneLineText(QByteArrayView text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    return text.isValidUtf8();
+}
+
 } // namespace LineScan

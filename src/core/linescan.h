@@ -38,4 +38,8 @@ Result ForEachLine(int fd, qint64 from, qsizetype maxLine, const Take &take);
 // The bytes of a line, read again by its place; false when the file no longer gives them all.
 bool ReadPlace(int fd, const Place &place, QByteArray &into);
 
+// Whether the bytes are a text that stays one item of one line when written again: UTF-8
+// without control characters (a tab or a line break would split a report's items or lines).
+bool IsOneLineText(QByteArrayView text);
+
 } // namespace LineScan

@@ -35,6 +35,9 @@ bool Recording::start(const QString &path, double intervalSeconds, Existing exis
     m_file = opened.id;
     m_received = opened.lastReading;
     m_kept = 0;
+    m_handed = 0;
+    m_eventsUnwritten.clear();
+    m_eventsWritten = 0;
     m_anyKept = false;
     m_intervalMs = intervalSeconds > 0 ? qint64(intervalSeconds * 1000.0 + 0.5) : 0;
     m_ticket = m_writer.startRecording(opened.fd, path);
@@ -65,7 +68,12 @@ bool Recording::stop()
 void Recording::apply(const DiskWriter::Status &status)
 {
     if (!isRecording() || status.recording != m_ticket) return;
-    m_kept = status.recordedLines;
+    // The writer writes in the order handed over: its first lines are the first handed.
+    while (!m_eventsUnwritten.isEmpty() && m_eventsUnwritten.first() < status.recordedLines) {
+        m_eventsUnwritten.removeFirst();
+        ++m_eventsWritten;
+    }
+    m_kept = status.recordedLines - m_eventsWritten;
     if (status.recordingOpen) return;
     if (m_stopping)
         m_lastWord = status.recordingProblem;
@@ -102,6 +110,21 @@ void Recording::take(const DataRecord &record)
             m_intervalStart = t;
         m_anyKept = true;
     }
-    if (!m_writer.recordLine(SpreadsheetCsv::line(record, m_received, m_style)))
+    write(SpreadsheetCsv::line(record, m_received, m_style));
+}
+
+void Recording::takeEvent(const RunEvent &event)
+{
+    if (!isRecording()) return;
+    if (write(SpreadsheetCsv::eventLine(event, m_style))) m_eventsUnwritten.append(m_handed - 1);
+}
+
+bool Recording::write(QByteArray line)
+{
+    if (!m_writer.recordLine(std::move(line))) {
         end(UserText::RecordingDiskBehind(QDir::toNativeSeparators(m_path)));
+        return false;
+    }
+    ++m_handed;
+    return true;
 }

@@ -1,5 +1,6 @@
 // A recording: every reading received (or the first of each interval) appended to a file in the
-// spreadsheet-ready format, past the log's limit, as it arrives. The lines are written by the
+// spreadsheet-ready format, past the log's limit, as it arrives, and every event (an alarm's
+// rise or fall) as a line of its own in its place among them. The lines are written by the
 // disk writer's thread, synced at most once a second; a write that fails, or a file taken away
 // under it, ends the recording with the reason and leaves the file holding every whole line
 // written.
@@ -7,9 +8,11 @@
 
 #include "diskwriter.h"
 #include "recordingfile.h"
+#include "runevent.h"
 #include "sharedstate.h"
 
 #include <functional>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -36,6 +39,8 @@ public:
 
     // A reading received: counted, and written when it is the first of its interval.
     void take(const DataRecord &record);
+    // An event, written whatever the interval: its reading may be one the interval leaves out.
+    void takeEvent(const RunEvent &event);
     // From the next reading on, which opens an interval of its own.
     void setInterval(double seconds);
 
@@ -46,7 +51,7 @@ public:
     double intervalSeconds() const { return m_intervalMs / 1000.0; }
     // Readings received since the recording began (numbered on when continued).
     qint64 received() const { return m_received; }
-    // Lines of readings in the file, as the writer last told.
+    // Lines of readings in the file, as the writer last told (the events' lines not counted).
     qint64 kept() const { return m_kept; }
 
     // The writer's news.
@@ -60,6 +65,7 @@ Q_SIGNALS:
 
 private:
     void end(const QString &problem);
+    bool write(QByteArray line);
 
     DiskWriter &m_writer;
     std::function<void()> m_takeNews;
@@ -73,6 +79,9 @@ private:
     qint64 m_intervalMs = 0;
     qint64 m_received = 0;
     qint64 m_kept = 0;
+    qint64 m_handed = 0;             // lines handed to the writer since the start
+    QList<qint64> m_eventsUnwritten; // which of them are events' lines the writer has not told
+    qint64 m_eventsWritten = 0;
     qint64 m_intervalStart = 0; // ms since the epoch of the interval the last kept reading opened
     bool m_anyKept = false;
 };

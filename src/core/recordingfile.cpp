@@ -31,21 +31,42 @@ bool WriteAll(int fd, const char *data, qint64 size, int &error)
 
 namespace {
 
-// The reading number of the file's last whole line, which ends at `end`; 0 when none.
-qint64 LastReading(int fd, off_t end, char separator)
+// The reading number of the file's last line of a reading (events' lines have none), the file's
+// lines ending at `end`; 0 when none.
+qint64 LastReading(int fd, off_t end, CsvStyle style)
 {
-    if (end <= 1) return 0;
-    constexpr off_t kTail = 512;
-    const off_t from = std::max<off_t>(0, end - kTail);
-    QByteArray tail(int(end - from), '\0');
-    const ssize_t n = ::pread(fd, tail.data(), std::size_t(tail.size()), from);
-    if (n != tail.size()) return 0;
-    tail.chop(1); // the last line's end
-    const qsizetype start = tail.lastIndexOf('\n') + 1;
-    const QList<QByteArray> fields = tail.mid(start).split(separator);
-    bool ok = false;
-    const qint64 reading = fields.value(2).toLongLong(&ok); // after the time and its offset
-    return ok && reading > 0 ? reading : 0;
+    constexpr off_t kChunk = 4096;
+    QByteArray tail; // the file's bytes from some line's start to `end`
+    off_t from = end;
+    while (from > 0) {
+        const off_t start = std::max<off_t>(0, from - kChunk);
+        QByteArray chunk(int(from - start), '\0');
+        if (::pread(fd, chunk.data(), std::size_t(chunk.size()), start) != chunk.size()) return 0;
+        tail.prepend(chunk);
+        from = start;
+        // The whole lines in the tail, last first; the heading ends the search. The tail ends
+        // with a line's line feed.
+        while (tail.size() > 1) {
+            const qsizetype lineEnd = tail.size() - 1;
+            const qsizetype lineStart = tail.lastIndexOf('\n', lineEnd - 1) + 1;
+            if (lineStart == 0 && from > 0) break; // may be cut: read further back
+            if (lineStart == 0) return 0;          // the heading
+            const QByteArrayView line = QByteArrayView(tail).sliced(lineStart, lineEnd - lineStart);
+            if (!SpreadsheetCsv::isEventLine(line, style)) {
+                // The reading's cell, after the time and its offset.
+                const char sep = style.separator();
+                const qsizetype cell = line.indexOf(sep, line.indexOf(sep) + 1) + 1;
+                const qsizetype cellEnd = line.indexOf(sep, cell);
+                bool ok = false;
+                const qint64 reading = cell > 0 && cellEnd > cell
+                                           ? line.sliced(cell, cellEnd - cell).toLongLong(&ok)
+                                           : 0;
+                return ok && reading > 0 ? reading : 0;
+            }
+            tail.truncate(lineStart);
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -95,7 +116,7 @@ Opened Open(const QString &path, Existing existing, CsvStyle style)
             --end;
         if (end != st.st_size && ::ftruncate(out.fd, end) != 0) return fail(ErrnoText(errno));
         hasHeading = end > 0;
-        out.lastReading = LastReading(out.fd, end, style.separator());
+        out.lastReading = LastReading(out.fd, end, style);
     }
     if (!hasHeading) {
         int error = 0;

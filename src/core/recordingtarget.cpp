@@ -101,7 +101,8 @@ void RecordingTarget::check()
     {
     };
     if (::fstat(m_fd, &held) != 0) return;
-    if (held.st_nlink == 0 || ::lstat(QFile::encodeName(m_path).constData(), &named) != 0) {
+    // A file renamed over it leaves the held one without a link: the name is what tells.
+    if (::lstat(QFile::encodeName(m_path).constData(), &named) != 0) {
         fail(UserText::RecordingDeleted(shown));
     } else if (named.st_dev != m_device || named.st_ino != m_inode) {
         fail(UserText::RecordingReplaced(shown));

@@ -22,6 +22,8 @@ constexpr qsizetype kBatchLines = 20000;
 void StreamSpreadsheetCsv(int fd, const QByteArray &heading, RunFileResult &out,
                           const std::atomic<bool> *cancelled, qint64 maxReadings)
 {
+    // Only the present layout has events' lines.
+    const std::optional<CsvStyle> eventStyle = SpreadsheetCsv::styleOf(heading);
     QByteArray batch;
     qsizetype batchLines = 0;
     qint64 lineNo = 1;
@@ -54,7 +56,8 @@ void StreamSpreadsheetCsv(int fd, const QByteArray &heading, RunFileResult &out,
         }
         const QByteArrayView text = line.endsWith('\r') ? line.chopped(1) : line;
         if (text.isEmpty()) return true;
-        ++out.found;
+        // An event's line is no reading (the reader checks it all the same).
+        if (!eventStyle || !SpreadsheetCsv::isEventLine(text, *eventStyle)) ++out.found;
         // Past the readings kept, the rest are only counted.
         if (out.series.size() + batchLines >= maxReadings) return true;
         if (batch.isEmpty()) batchFirstLine = lineNo;

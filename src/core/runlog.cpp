@@ -1,5 +1,6 @@
 #include "runlog.h"
 
+#include "alarmtexts.h"
 #include "readingrules.h"
 #include "savedrun.h"
 
@@ -14,6 +15,9 @@ RunLog::RunLog(Options options, QObject *parent)
         [this] { QMetaObject::invokeMethod(this, &RunLog::takeNews, Qt::QueuedConnection); });
     connect(&m_recording, &Recording::recordingChanged, this, &RunLog::tellWantsFrames);
     connect(&m_alarms, &AlarmMonitor::settingsChanged, this, &RunLog::tellWantsFrames);
+    // Before anyone else hears of it: the recording has the event in its place, right after
+    // the reading that caused it.
+    connect(&m_alarms, &AlarmMonitor::alarmChanged, this, &RunLog::noteAlarm);
 }
 
 RunLog::~RunLog()
@@ -63,6 +67,16 @@ std::optional<FrameOutcome> RunLog::accept(const ArrivedFrame &frame)
     return outcome;
 }
 
+void RunLog::noteAlarm(const AlarmEvent &alarm)
+{
+    const RunEvent event{m_state.DataCount, alarm.time, AlarmEventText(alarm)};
+    m_recording.takeEvent(event);
+    if (m_events.size() < kMaxRunEvents)
+        m_events.append(event);
+    else
+        ++m_eventsDropped;
+}
+
 void RunLog::clear()
 {
     startAfresh(m_lastSeq + 1);
@@ -71,13 +85,24 @@ void RunLog::clear()
 void RunLog::startAfresh(quint64 firstSeq)
 {
     m_state.clearLog();
+    m_events.clear();
+    m_eventsDropped = 0;
     if (m_journal) m_journal->startAfresh(firstSeq, m_state.shownUnit);
     tellWantsFrames();
 }
 
-RunLog::Replaced RunLog::replace(const QList<DataRecord> &records)
+RunLog::Replaced RunLog::replace(const QList<DataRecord> &records, const QList<RunEvent> &events)
 {
     TakeIntoLog(m_state, records);
+    // Those among the readings taken.
+    m_events.clear();
+    m_eventsDropped = 0;
+    for (const RunEvent &event : events) {
+        if (event.after > m_state.DataCount || m_events.size() == kMaxRunEvents)
+            ++m_eventsDropped;
+        else
+            m_events.append(event);
+    }
     // The journal mirrors the log: readings that arrive later follow these in it.
     if (m_journal)
         m_journal->replace(

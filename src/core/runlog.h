@@ -11,6 +11,7 @@
 #include "journal.h"
 #include "receivecycle.h"
 #include "recording.h"
+#include "runevent.h"
 #include "sharedstate.h"
 
 #include <functional>
@@ -62,15 +63,21 @@ public:
     const Recording &recording() const { return m_recording; }
     // The alarms on the readings: every reading received is judged, logged or not.
     AlarmMonitor &alarms() { return m_alarms; }
+    // The alarms' rises and falls among the log's readings, in order (at most kMaxRunEvents,
+    // the first; eventsDropped() counts those past it). They go into the recording as they
+    // happen, and with the log into its text report and its export for spreadsheets.
+    const QList<RunEvent> &events() const { return m_events; }
+    qint64 eventsDropped() const { return m_eventsDropped; }
 
     // A frame from the link, logged and recorded. None when the log is full (then it is only
     // recorded); the caller asks the user when the outcome says the log became full.
     std::optional<FrameOutcome> accept(const ArrivedFrame &frame);
     // The log begins again ("new", a full log saved or given up); the journal follows.
     void clear();
-    // The log becomes a saved run's readings (at most a log's worth, the last), numbered from
-    // 1, the page on the newest; the running minimum and maximum are theirs.
-    Replaced replace(const QList<DataRecord> &records);
+    // The log becomes a saved run's readings (at most a log's worth), numbered from 1, the page
+    // on the newest; the running minimum and maximum are theirs, and so are the events, counted
+    // among those readings.
+    Replaced replace(const QList<DataRecord> &records, const QList<RunEvent> &events = {});
     // The end of the run: the recording ends, and the journal goes when the readings were
     // saved or given up (`settled`). False when the recording's last writes failed
     // (recording().error() says why).
@@ -85,6 +92,7 @@ Q_SIGNALS:
 
 private:
     void takeNews();
+    void noteAlarm(const AlarmEvent &event);
     void startAfresh(quint64 firstSeq);
     void tellWantsFrames();
 
@@ -95,6 +103,8 @@ private:
     std::unique_ptr<Journal> m_journal;
     Recording m_recording;
     AlarmMonitor m_alarms;
+    QList<RunEvent> m_events;
+    qint64 m_eventsDropped = 0;
     quint64 m_lastSeq = 0; // of the last frame taken in or passed
     bool m_wanted = true;
 };

@@ -71,20 +71,11 @@ bool IsUnitText(const QString &text)
     return units.contains(text);
 }
 
-// A text of a line: UTF-8 without control characters, which would break the text report's
-// lines and items when the run is saved again.
-bool IsLineText(QByteArrayView item)
-{
-    for (const char c : item)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
-    return item.isValidUtf8();
-}
-
 std::optional<DataRecord> RecordFromItems(const QList<QByteArrayView> &items, bool csv)
 {
     if (items.size() != 5) return std::nullopt;
     for (const QByteArrayView item : items)
-        if (!IsLineText(item)) return std::nullopt;
+        if (!LineScan::IsOneLineText(item)) return std::nullopt;
     bool ok = false;
     const int no = items[0].toInt(&ok);
     if (!ok || no < 1) return std::nullopt;
@@ -142,6 +133,24 @@ std::optional<QList<QByteArray>> CsvFields(QByteArrayView line)
         if (i >= line.size()) return fields;
         ++i; // the comma
     }
+}
+
+// An event's line after a text report's readings: the reading it came after, the time text,
+// the words.
+std::optional<RunEvent> EventFromReportLine(QByteArrayView line, TimeTextReader &times)
+{
+    const QList<QByteArrayView> items = TabItems(WithoutCr(line));
+    if (items.size() != 3 || items[2].isEmpty()) return std::nullopt;
+    for (const QByteArrayView item : items)
+        if (!LineScan::IsOneLineText(item)) return std::nullopt;
+    bool ok = false;
+    const qint64 after = items[0].toLongLong(&ok);
+    if (!ok || after < 0) return std::nullopt;
+    const QString timeText = QString::fromUtf8(items[1]);
+    if (!timeText.isEmpty() && !timeText.contains(u'\\')) return std::nullopt;
+    const QDateTime time =
+        timeText.isEmpty() ? QDateTime() : times.read(timeText).value_or(QDateTime());
+    return RunEvent{after, time, QString::fromUtf8(items[2]), false};
 }
 
 QString SystemReason(int error)
@@ -277,10 +286,17 @@ SavedRun ReadSavedRun(int fd, const ReadProgress &progress)
             return false;
         }
         unitShown = read.unitShown;
+        for (RunEvent &event : read.events) {
+            event.after += out.found;
+            out.events.append(std::move(event));
+        }
         for (DataRecord &record : read.records)
             keep(std::move(record));
+        DropEventsBefore(out.events, out.found - MaxLogSize);
         return true;
     };
+    // A text report's events follow its readings after an empty line.
+    bool reportEvents = false;
     const auto take = [&](QByteArrayView line, LineScan::Shape shape, const LineScan::Place &at) {
         ++lineNo;
         if (progress && at.offset >= nextProgress) {
@@ -326,6 +342,22 @@ SavedRun ReadSavedRun(int fd, const ReadProgress &progress)
             badLine = lineNo;
             return false;
         }
+        if (out.kind == SavedRun::Kind::TextReport && !reportEvents && out.found > 0 &&
+            WithoutCr(line).isEmpty()) {
+            reportEvents = true;
+            return true;
+        }
+        if (reportEvents) {
+            std::optional<RunEvent> event = EventFromReportLine(line, times);
+            if (!event) {
+                badLine = lineNo;
+                return false;
+            }
+            event->after = std::min(event->after, out.found);
+            out.events.append(std::move(*event));
+            DropEventsBefore(out.events, out.found - MaxLogSize);
+            return true;
+        }
         std::optional<DataRecord> record = out.kind == SavedRun::Kind::TextReport
                                                ? RecordFromReportLine(line)
                                                : RecordFromCsvLine(line);
@@ -354,15 +386,21 @@ SavedRun ReadSavedRun(int fd, const ReadProgress &progress)
     if (badLine > 0) {
         out.kind = SavedRun::Kind::None;
         out.found = 0;
+        out.events.clear();
         out.refusal = badWhy.isEmpty() ? UserText::NotAReading(badLine)
                                        : UserText::NotAReading(badLine, badWhy);
         return out;
     }
     if (out.found == 0) {
         out.kind = SavedRun::Kind::None;
+        out.events.clear();
         out.refusal = UserText::kHoldsNoReadings;
         return out;
     }
+    // The events counted among the readings kept.
+    const qint64 dropped = out.found - qint64(ring.size());
+    for (RunEvent &event : out.events)
+        event.after -= dropped;
     // Oldest first, numbered as the log numbers them.
     const std::size_t first =
         ring.size() < std::size_t(MaxLogSize) ? 0 : std::size_t(out.found % MaxLogSize);

@@ -1,10 +1,12 @@
 // Saved runs read back into the log: the text report, the "to_xls" CSV and the spreadsheet-ready
 // CSV (an export or a recording) that the program writes, each line turned back into the
-// reading it was, in bounded memory however long the file. A file that is not one of them is
-// refused with the reason.
+// reading it was, in bounded memory however long the file, and the events (alarms rising and
+// falling) among them back into their places. A file that is not one of them is refused with the
+// reason.
 #pragma once
 
 #include "receivecycle.h"
+#include "runevent.h"
 #include "sharedstate.h"
 
 #include <functional>
@@ -25,8 +27,11 @@ struct SavedRun
     Kind kind = Kind::None;
     QList<DataRecord> records; // the last readings, at most a log's worth, oldest first
     qint64 found = 0;          // every reading in the file
-    QString refusal;           // why the file is no saved run, for the user; empty when it is
-    bool cancelled = false;    // the reading was stopped (and the refusal says so)
+    // The events of the readings kept, `after` counting those readings (at most
+    // kMaxRunEvents, the last).
+    QList<RunEvent> events;
+    QString refusal;        // why the file is no saved run, for the user; empty when it is
+    bool cancelled = false; // the reading was stopped (and the refusal says so)
 };
 
 // Told how far the reading has come, a few hundred times over a file; false stops it.

@@ -2,6 +2,7 @@
 
 #include "csvfield.h"
 #include "datatext.h"
+#include "linescan.h"
 #include "readingrules.h"
 #include "receivecycle.h"
 #include "texts.h"
@@ -9,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <QStringDecoder>
 
@@ -16,8 +18,9 @@ namespace SpreadsheetCsv {
 
 namespace {
 
-constexpr std::array<const char *, 9> kColumns = {
-    "time", "utc_offset", "reading", "type", "input_function", "main", "second", "unit", "flags"};
+constexpr std::array<const char *, 10> kColumns = {
+    "time", "utc_offset", "reading", "type",  "input_function",
+    "main", "second",     "unit",    "flags", "event"};
 enum Column
 {
     Time,
@@ -28,16 +31,18 @@ enum Column
     Main,
     Second,
     Unit,
-    Flags
+    Flags,
+    Event
 };
 const QByteArray kOlderHeading = QByteArrayLiteral("time,reading,function,main,second,unit,flags");
 
-QByteArray headingWords(char separator)
+// This layout's columns, or the first `count` of them.
+QByteArray headingWords(char separator, std::size_t count = kColumns.size())
 {
     QByteArray out;
-    for (const char *column : kColumns) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (!out.isEmpty()) out += separator;
-        out += column;
+        out += kColumns[i];
     }
     return out;
 }
@@ -46,6 +51,14 @@ const QByteArray &headingOf(CsvStyle style)
 {
     static const QByteArray comma = headingWords(',');
     static const QByteArray semicolon = headingWords(';');
+    return style.kind() == CsvStyle::Kind::CommaPoint ? comma : semicolon;
+}
+
+// The layout before the events had a column: the same but the last.
+const QByteArray &uneventedHeadingOf(CsvStyle style)
+{
+    static const QByteArray comma = headingWords(',', Event);
+    static const QByteArray semicolon = headingWords(';', Event);
     return style.kind() == CsvStyle::Kind::CommaPoint ? comma : semicolon;
 }
 
@@ -169,18 +182,50 @@ QByteArray line(const DataRecord &r, qint64 reading, CsvStyle style)
         if (m.mem) add("MEM");
         if (const char *stat = statFlag(m.statMode)) add(stat);
     }
+    out += sep; // no event
     out += "\r\n";
     return out;
 }
 
-QByteArray exportBytes(const SharedState &state, CsvStyle style)
+QByteArray eventLine(const RunEvent &event, CsvStyle style)
+{
+    const char sep = style.separator();
+    QByteArray out;
+    out.reserve(64 + event.text.size() * 2);
+    appendTime(out, event.time, event.offsetKnown, sep);
+    // No reading number, and nothing in a reading's cells: a script or a chart passes it by.
+    for (int column = Reading; column <= Event; ++column)
+        out += sep;
+    CsvField::append(out, event.text, sep);
+    out += "\r\n";
+    return out;
+}
+
+bool isEventLine(QByteArrayView line, CsvStyle style)
+{
+    // The time and its offset hold no separator; the reading's cell is the third.
+    const char sep = style.separator();
+    const qsizetype first = line.indexOf(sep);
+    const qsizetype second = first < 0 ? -1 : line.indexOf(sep, first + 1);
+    return second >= 0 && second + 1 < line.size() && line[second + 1] == sep;
+}
+
+QByteArray exportBytes(const SharedState &state, CsvStyle style, const QList<RunEvent> &events)
 {
     QByteArray out = heading(style);
     out.reserve(out.size() + qsizetype(state.DataCount) * 80);
+    auto event = events.begin();
+    const auto eventsUpTo = [&](qint64 after) {
+        for (; event != events.end() && event->after <= after; ++event)
+            out += eventLine(*event, style);
+    };
+    eventsUpTo(0);
     for (std::int32_t k = 1; k <= state.DataCount; ++k) {
         const DataRecord &r = state.record(k);
         out += line(r, r.No, style);
+        eventsUpTo(k);
     }
+    eventsUpTo(std::numeric_limits<qint64>::max());
     return out;
 }
 
@@ -197,6 +242,7 @@ namespace {
 enum class Layout
 {
     Older,
+    Unevented, // this layout but for the event column
     Current,
 };
 
@@ -223,6 +269,8 @@ std::optional<Kind> kindOf(QByteArrayView bytes, qsizetype *headingEnd = nullptr
          {CsvStyle(CsvStyle::Kind::CommaPoint), CsvStyle(CsvStyle::Kind::SemicolonComma)}) {
         const QByteArray &h = headingOf(style);
         if (rest.startsWith(h) && endsThere(h.size())) return Kind{Layout::Current, style, h};
+        const QByteArray &u = uneventedHeadingOf(style);
+        if (rest.startsWith(u) && endsThere(u.size())) return Kind{Layout::Unevented, style, u};
     }
     if (rest.startsWith(kOlderHeading) && endsThere(kOlderHeading.size()))
         return Kind{Layout::Older, CsvStyle(), kOlderHeading};
@@ -449,7 +497,7 @@ const Texts &unitTexts(Layout layout)
     }();
     static const Texts current(signs + QStringList{QString()});
     static const Texts older(signs + QStringList{kInitialUnitText, QString()});
-    return layout == Layout::Current ? current : older;
+    return layout == Layout::Older ? older : current;
 }
 
 } // namespace
@@ -470,7 +518,9 @@ ReadResult read(const QByteArray &bytes, const QLocale &locale, qsizetype keepLa
         return refuse(0, QStringLiteral("it does not start with the heading %1")
                              .arg(QString::fromLatin1(headingOf(CsvStyle()))));
     const bool older = kind->layout == Layout::Older;
-    const qsizetype columns = older ? 7 : qsizetype(kColumns.size());
+    const qsizetype columns = older                               ? 7
+                              : kind->layout == Layout::Unevented ? qsizetype(Event)
+                                                                  : qsizetype(kColumns.size());
     const char mark = kind->style.decimalMark();
     const Texts &units = unitTexts(kind->layout);
     result.unitShown = unitBefore;
@@ -490,11 +540,11 @@ ReadResult read(const QByteArray &bytes, const QLocale &locale, qsizetype keepLa
             return refuse(lineNo, QStringLiteral("%1 fields where there should be %2")
                                       .arg(fields.size())
                                       .arg(columns));
-        // The older layout's columns where this one has them.
+        // The earlier layouts' columns where this one has them.
         const auto field = [&](Column c) -> const QByteArray & {
             static const QByteArray none;
-            constexpr int kOlderColumn[] = {0, -1, 1, 2, -1, 3, 4, 5, 6};
-            if (!older) return fields[c];
+            constexpr int kOlderColumn[] = {0, -1, 1, 2, -1, 3, 4, 5, 6, -1};
+            if (!older) return c < fields.size() ? fields[c] : none;
             return kOlderColumn[c] < 0 ? none : fields[kOlderColumn[c]];
         };
         DataRecord r;
@@ -513,8 +563,17 @@ ReadResult read(const QByteArray &bytes, const QLocale &locale, qsizetype keepLa
             m.offsetKnown = offset.has_value();
             r.Arrival = offset ? QDateTime(when->date, when->time, Qt::OffsetFromUTC, *offset)
                                : QDateTime(when->date, when->time, Qt::LocalTime);
-            r.TimeText = RecordTimeText(r.Arrival, locale);
         }
+        // A line of its own for an event: no reading number, the words in the last cell.
+        if (field(Reading).isEmpty() && !field(Event).isEmpty()) {
+            if (!LineScan::IsOneLineText(field(Event)))
+                return refuse(lineNo, QStringLiteral("the event is not one line of text"));
+            result.events.append({result.total, r.Arrival,
+                                  CsvField::restored(QString::fromUtf8(field(Event))),
+                                  m.offsetKnown});
+            continue;
+        }
+        if (r.Arrival.isValid()) r.TimeText = RecordTimeText(r.Arrival, locale);
         bool numberOk = false;
         const qlonglong reading = field(Reading).toLongLong(&numberOk);
         if (!numberOk || reading < 0)
@@ -574,6 +633,12 @@ ReadResult read(const QByteArray &bytes, const QLocale &locale, qsizetype keepLa
         else
             ring[std::size_t((result.total - 1) % keep)] = std::move(r);
     }
+    // The events of the readings kept, counted from the first of them; at most as many as a
+    // log keeps, the last.
+    const qint64 dropped = result.total - qint64(ring.size());
+    DropEventsBefore(result.events, dropped);
+    for (RunEvent &event : result.events)
+        event.after -= dropped;
     // Oldest first: the ring's start is where the next reading would have gone.
     const std::size_t start = qsizetype(ring.size()) < keep ? 0 : std::size_t(result.total % keep);
     result.records.reserve(qsizetype(ring.size()));

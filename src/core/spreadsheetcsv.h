@@ -2,12 +2,16 @@
 // CR LF, a heading, then a line a reading with what the display said: the local time as
 // spreadsheets read a date-time (no offset in it) and its offset from UTC beside it, the
 // thermocouple type, the input function, the main and second readings as plain numbers (empty
-// where the display shows no number), the unit as shown and the indicators. Fields and decimals
-// follow a CsvStyle. Its reader makes the records back, from every style and from the older
-// layout (time with offset, the type under "function", numbers with a dot).
+// where the display shows no number), the unit as shown and the indicators, and an empty event
+// cell. An event (an alarm rising or falling) is a line of its own among the readings: its time,
+// no reading number, empty reading cells and its words in the event cell. Fields and decimals
+// follow a CsvStyle. Its reader makes the records and events back, from every style, from the
+// layout before the event column and from the older one (time with offset, the type under
+// "function", numbers with a dot).
 #pragma once
 
 #include "csvstyle.h"
+#include "runevent.h"
 #include "sharedstate.h"
 
 #include <optional>
@@ -22,7 +26,7 @@ namespace SpreadsheetCsv {
 // a moment outside the file (an alarm's).
 QByteArray timeField(const QDateTime &when);
 
-// "time,utc_offset,reading,type,input_function,main,second,unit,flags" (with the style's
+// "time,utc_offset,reading,type,input_function,main,second,unit,flags,event" (with the style's
 // separator) and CR LF.
 QByteArray heading(CsvStyle style = CsvStyle());
 
@@ -31,18 +35,25 @@ QByteArray heading(CsvStyle style = CsvStyle());
 // numbers from its data text and leaves empty what that file did not hold.
 QByteArray line(const DataRecord &record, qint64 reading, CsvStyle style = CsvStyle());
 
-// The whole log, oldest first, numbered as in the log.
-QByteArray exportBytes(const SharedState &state, CsvStyle style = CsvStyle());
+// An event's line, CR LF included.
+QByteArray eventLine(const RunEvent &event, CsvStyle style = CsvStyle());
+// Whether a line (of this layout, in this style) is an event's: its reading cell is empty.
+bool isEventLine(QByteArrayView line, CsvStyle style);
+
+// The whole log, oldest first, numbered as in the log, each event after the reading it followed.
+QByteArray exportBytes(const SharedState &state, CsvStyle style = CsvStyle(),
+                       const QList<RunEvent> &events = {});
 
 // How many readings of the log have no time (those opened from a file that held none, or held
 // times in no form the program reads): their time cells are empty in the export.
 std::int32_t readingsWithoutTime(const SharedState &state);
 
-// Whether the bytes start as such a file does (a heading of any style or of the older layout),
-// to tell it from other files.
+// Whether the bytes start as such a file does (a heading of any style or of an earlier
+// layout), to tell it from other files.
 bool looksLikeOne(const QByteArray &bytes);
-// The style of a file that starts with this layout's heading; none for anything else, the older
-// layout included: a recording is continued only in the layout and style it was begun in.
+// The style of a file that starts with this layout's heading; none for anything else, the
+// earlier layouts included: a recording is continued only in the layout and style it was begun
+// in.
 std::optional<CsvStyle> styleOf(const QByteArray &bytes);
 
 struct ReadResult
@@ -50,6 +61,9 @@ struct ReadResult
     QString error;             // why the file was refused; empty when it was read
     QList<DataRecord> records; // the last `keepLast` readings, oldest first, numbered from 1
     qint64 total = 0;          // readings in the file
+    // The events among the readings kept (and after the last reading dropped), `after` counting
+    // the kept readings before each; at most kMaxRunEvents, the last.
+    QList<RunEvent> events;
     // The unit the display showed last, for the next bytes of the same file (read in batches).
     QString unitShown = kInitialUnitText;
     bool ok() const { return error.isEmpty(); }

@@ -45,15 +45,16 @@ QString writeAll(QFileDevice &file, const QByteArray &bytes)
 } // namespace
 
 QByteArray TextReportBytes(const SharedState &state, const QString &title, const QDateTime &now,
-                           const QLocale &locale)
+                           const QLocale &locale, const QList<RunEvent> &events)
 {
     return TextReportBytes(std::span<const DataRecord>(state.DataRecords.data(),
                                                        static_cast<std::size_t>(state.DataCount)),
-                           title, now, locale);
+                           title, now, locale, events);
 }
 
 QByteArray TextReportBytes(std::span<const DataRecord> records, const QString &title,
-                           const QDateTime &now, const QLocale &locale)
+                           const QDateTime &now, const QLocale &locale,
+                           const QList<RunEvent> &events)
 {
     QByteArray out;
     out.reserve(64 + qsizetype(records.size()) * 64);
@@ -61,6 +62,11 @@ QByteArray TextReportBytes(std::span<const DataRecord> records, const QString &t
     out += "\r\n";
     for (const DataRecord &r : records)
         appendLine(out, {QString::number(r.No), r.FuncText, r.DataText, r.UnitText, r.TimeText});
+    // After the readings, so that the readings' part stays as it always was.
+    if (!events.empty()) out += "\r\n";
+    for (const RunEvent &e : events)
+        appendLine(out, {QString::number(e.after),
+                         e.time.isValid() ? RecordTimeText(e.time, locale) : QString(), e.text});
     return out;
 }
 

@@ -1,7 +1,11 @@
 // The plain-text copy of the reading log: title line, empty line, one line per reading,
-// oldest first. Items are separated by one tab; lines end in CR LF; UTF-8.
+// oldest first. Items are separated by one tab; lines end in CR LF; UTF-8. Where the run had
+// events (alarms rising and falling), an empty line follows the readings and then one line an
+// event: the number of the reading it came after, its time as the readings' times are written,
+// and its words.
 #pragma once
 
+#include "runevent.h"
 #include "sharedstate.h"
 
 #include <QByteArray>
@@ -16,10 +20,11 @@ inline const QString kLoggerReportTitle = QStringLiteral("Vantrel Data Logger");
 inline constexpr char kReportSeparator = '\t';
 
 QByteArray TextReportBytes(const SharedState &state, const QString &title, const QDateTime &now,
-                           const QLocale &locale = QLocale());
+                           const QLocale &locale = QLocale(), const QList<RunEvent> &events = {});
 // The same report of readings held apart from the log (those an earlier run left behind).
 QByteArray TextReportBytes(std::span<const DataRecord> records, const QString &title,
-                           const QDateTime &now, const QLocale &locale = QLocale());
+                           const QDateTime &now, const QLocale &locale = QLocale(),
+                           const QList<RunEvent> &events = {});
 inline QByteArray TextReportBytes(const QList<DataRecord> &records, const QString &title,
                                   const QDateTime &now, const QLocale &locale = QLocale())
 {

@@ -9,8 +9,11 @@
 
 namespace {
 
-// A pause this long is a frame boundary (longer than the link's quiet tick).
-constexpr int kQuietMs = 25;
+// A pause that must be seen as a frame boundary: where bytes that make no whole frames end.
+// The link's threshold is 20 ms, but a pause is seen only by a reader that looks during it, and
+// a reader held up past its end (an instrumented build on a loaded machine) cannot: these get
+// room for that. The threshold itself is driven exactly in the frame finder's tests.
+constexpr int kQuietMs = 45;
 
 // One piece of the stream as the sender meant it (a frame, junk, a cut frame), written in one
 // or more chunks with pauses between them.
@@ -34,7 +37,7 @@ public:
                 // A short remnant waits on the line, then a frame trickles in whose first
                 // bytes make 18 with it: a count alone cannot tell this from a frame.
                 const int remnant = bounded(1, 18);
-                out.append(whole(frame().right(remnant), bounded(30, 60)));
+                out.append(whole(frame().right(remnant), bounded(kQuietMs, kQuietMs + 30)));
                 out.append(Piece{frame(), {18 - remnant, 18}, {bounded(1, 15), 80}});
                 continue;
             }
@@ -74,7 +77,7 @@ private:
             }
             // Frames carry no marker: only a pause can end junk. Junk that ran straight into
             // the next frame's head would be 18 bytes no gate could tell from a frame.
-            p.pauses.last() = bounded(kQuietMs, 60);
+            p.pauses.last() = bounded(kQuietMs, kQuietMs + 35);
             return p;
         }
         case 1: // a frame, then a pause as the meter makes

@@ -1,6 +1,7 @@
 // `vantrel --headless` end to end on the simulator's pseudo-terminal, with no display: it
-// records every frame in order, loads no GUI library, says how it goes on stderr, and on
-// SIGTERM stops with everything written; a port that cannot be opened is told as with a window.
+// records every frame in order (and the alarms' rises and falls among them), loads no GUI
+// library, says how it goes on stderr, and on SIGTERM stops with everything written; a port that
+// cannot be opened is told as with a window.
 #include "core/meterframe.h"
 #include "core/receivecycle.h"
 #include "core/spreadsheetcsv.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -52,6 +54,8 @@ private Q_SLOTS:
     void recordsUntilStopped_data();
     void recordsUntilStopped();
     void reattachesAfterAnUnplug();
+    void recordingTakenAway_data();
+    void recordingTakenAway();
     void portErrorsAsWithAWindow();
     void alarmsOnAFurnace();
 };
@@ -181,6 +185,62 @@ void HeadlessTest::reattachesAfterAnUnplug()
         if (!line.isEmpty()) QCOMPARE(line.split(',').value(2).toLongLong(), expected++);
 }
 
+void HeadlessTest::recordingTakenAway_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("deleted") << "delete"
+                             << "was deleted or moved away.";
+    QTest::newRow("replaced") << "replace"
+                              << "was replaced by another file.";
+    QTest::newRow("cut short") << "truncate"
+                               << "was cut short by another program.";
+}
+
+// Another program takes the file away: the recorder must not go on writing where nobody finds
+// it. It stops, says why, ends with 1 and keeps the journal for the next start with a window.
+void HeadlessTest::recordingTakenAway()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, said);
+    if (SimProcess::program().isEmpty()) QSKIP("METERSIM is not set");
+    SimProcess sim;
+    QVERIFY2(sim.start({"--rate", "20", "--quiet"}), qPrintable(sim.errorString()));
+    QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral("oven.csv"));
+    QProcess vantrel;
+    vantrel.setProcessEnvironment(Headless(home));
+    vantrel.start(QStringLiteral(VANTREL_PROGRAM),
+                  {"--headless", "--port", sim.slavePath(), "--record", path});
+    QVERIFY(vantrel.waitForStarted(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(LineCount(path) > 10, 60000);
+
+    if (how == u"delete") {
+        QVERIFY(QFile::remove(path));
+    } else if (how == u"replace") {
+        const QString other = home.filePath(QStringLiteral("other.csv"));
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("someone else's\n");
+        file.close();
+        QVERIFY(::rename(QFile::encodeName(other).constData(),
+                         QFile::encodeName(path).constData()) == 0);
+    } else {
+        QFile file(path);
+        QVERIFY(file.resize(0));
+    }
+
+    QVERIFY(vantrel.waitForFinished(60000));
+    QCOMPARE(vantrel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(vantrel.exitCode(), 1);
+    const QByteArray err = vantrel.readAllStandardError();
+    QVERIFY2(err.contains("The recording stopped: ") && err.contains(said.toUtf8()),
+             err.constData());
+    const QString journal = home.filePath(QStringLiteral(".local/share/vantrel/journal.txt"));
+    QVERIFY2(LineCount(journal) > 10, err.constData());
+    if (how == u"replace") QCOMPARE(ReadAll(path), QByteArray("someone else's\n"));
+}
+
 void HeadlessTest::portErrorsAsWithAWindow()
 {
     QTemporaryDir home;
@@ -307,6 +367,19 @@ void HeadlessTest::alarmsOnAFurnace()
     }
     QCOMPARE(kinds.mid(0, 7), (QStringList{"T1 low+", "T1 low-", "T1 high+", "T2 high+", "T2 high-",
                                            "T1 high-", "T1 low+"}));
+
+    // The recording holds each rise and fall told, in the same order, as a line of its own
+    // right after the reading that decided it.
+    QCOMPARE(recorded.events.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString text = QString::fromUtf8(lines[i]);
+        const QString time = text.section(u' ', 3, 3).chopped(1);
+        const RunEvent &event = recorded.events[i];
+        QCOMPARE(event.text,
+                 QString(text).replace(QStringLiteral(" at %1:").arg(time), QStringLiteral(":")));
+        QCOMPARE(SpreadsheetCsv::timeField(event.time), time.toLatin1());
+        QCOMPARE(event.after, rowAt(time.toLatin1()) + 1);
+    }
 
     // The command ran once for each, in order, with the facts in its environment, and no shell
     // ran the argument.

@@ -1,7 +1,8 @@
 // "Open..." and the graph saved as a picture, in the whole program: a saved run shows in the
-// table, both charts and the page numbers as it did when it was received; a file that is no
-// saved run leaves the log as it was; a long file opens its last readings and says so; a
-// connected meter and an unsaved log are asked about first; PNG, SVG and PDF of the graph.
+// table, both charts and the page numbers as it did when it was received, its alarm events back
+// in the log to be saved again; a file that is no saved run leaves the log as it was; a long file
+// opens its last readings and says so; a connected meter and an unsaved log are asked about first;
+// PNG, SVG and PDF of the graph.
 #include "app/commandmenu.h"
 #include "app/recordingcommands.h"
 #include "app/runfilecommands.h"
@@ -114,13 +115,25 @@ void RunFilesTest::opensAsReceived()
     AppFixture live;
     live.start();
     live.app->openGraphWindow();
+    // A limit the readings cross now and then: the log keeps the rises and falls.
+    AlarmSettings limits;
+    limits.main.high = {true, 40};
+    limits.unit = TemperatureUnit::Celsius;
+    limits.sound = false;
+    live.app->run().alarms().setSettings(limits, live.clock.now());
     QVERIFY(Receive(live, 345));
     const SharedState &was = live.app->run().state();
-    const QString path = Write(dir, QStringLiteral("run"),
-                               kind == QLatin1String("csv") ? CsvBytes(was)
-                               : kind == QLatin1String("spreadsheet")
-                                   ? SpreadsheetCsv::exportBytes(was)
-                                   : TextReportBytes(was, kLoggerReportTitle, live.clock.now()));
+    const QList<RunEvent> events = live.app->run().events();
+    QVERIFY(events.size() > 2);
+    // Each after the reading that decided it.
+    for (const RunEvent &event : events)
+        QCOMPARE(event.time, was.record(std::int32_t(event.after)).Arrival);
+    const QString path =
+        Write(dir, QStringLiteral("run"),
+              kind == QLatin1String("csv") ? CsvBytes(was)
+              : kind == QLatin1String("spreadsheet")
+                  ? SpreadsheetCsv::exportBytes(was, CsvStyle(), events)
+                  : TextReportBytes(was, kLoggerReportTitle, live.clock.now(), QLocale(), events));
 
     AppFixture opened;
     opened.start();
@@ -134,6 +147,15 @@ void RunFilesTest::opensAsReceived()
 
     const SharedState &is = opened.app->run().state();
     QCOMPARE(is.DataCount, was.DataCount);
+    // The events in their places; the quoted CSV has none. A report keeps times to the second.
+    const QList<RunEvent> &back = opened.app->run().events();
+    const QList<RunEvent> kept = kind == QLatin1String("csv") ? QList<RunEvent>() : events;
+    QCOMPARE(back.size(), kept.size());
+    for (qsizetype i = 0; i < back.size(); ++i) {
+        QCOMPARE(back[i].after, kept[i].after);
+        QCOMPARE(back[i].text, kept[i].text);
+        QCOMPARE(RecordTimeText(back[i].time), RecordTimeText(kept[i].time));
+    }
     QCOMPARE(is.PageStart, was.PageStart);
     QCOMPARE(is.PagePoints, was.PagePoints);
     QCOMPARE(is.Browsing, false);
@@ -187,7 +209,9 @@ void RunFilesTest::opensAsReceived()
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("again.txt"))));
     if (!spreadsheet)
         QCOMPARE(Read(dir.filePath(QStringLiteral("again.txt"))),
-                 TextReportBytes(was, kLoggerReportTitle, live.clock.now()));
+                 TextReportBytes(was, kLoggerReportTitle, live.clock.now(), QLocale(), kept));
+    else
+        QCOMPARE(SpreadsheetCsv::exportBytes(is, CsvStyle(), back), Read(path));
     // The journal holds the opened run, so readings that follow are safe with it.
     opened.app->run().journal()->sync();
     QFile journal(opened.app->run().journal()->filePath());

@@ -1,12 +1,14 @@
 // When alarms rise and fall, over made-up readings and times: limits, delay, hysteresis, OL,
 // unit and input changes, gaps, and limits changed while an alarm stands. Then the same rules
-// fed by logged frames, the words a rise and a fall are told in, and the headless recorder's
-// alarm options with the alarm command's words.
+// fed by logged frames, the rises and falls the run's owner keeps with its log, the words a rise
+// and a fall are told in, and the headless recorder's alarm options with the alarm command's
+// words.
 #include "core/alarmcommand.h"
 #include "core/alarmmonitor.h"
 #include "core/alarmtexts.h"
 #include "core/headlessoptions.h"
 #include "core/receivecycle.h"
+#include "core/runlog.h"
 #include "testdata.h"
 
 #include <cmath>
@@ -104,6 +106,7 @@ private Q_SLOTS:
     void risesAndFalls();
     void limitsChangedWhileStanding();
     void fromLoggedFrames();
+    void theLogKeepsItsEvents();
     void told_data();
     void told();
     void headlessOptions_data();
@@ -328,6 +331,53 @@ void AlarmsTest::fromLoggedFrames()
     QCOMPARE(spy.count(), 3);
     QCOMPARE(Brief(spy.at(2).at(0).value<AlarmEvent>()),
              QStringLiteral("-T2 high 50C @3 since 2 (limit)"));
+}
+
+void AlarmsTest::theLogKeepsItsEvents()
+{
+    RunLog run({});
+    quint64 seq = 0;
+    const auto receive = [&](double main) {
+        ++seq;
+        run.accept({Frame(Reading(main)), seq, 0, kStart.addMSecs(qint64(seq) * 100)});
+    };
+    run.alarms().setSettings(Limits(850), kStart);
+    receive(20);
+    receive(900);
+    receive(20);
+    receive(900);
+    // Each after the reading that decided it, in the words a recording holds.
+    run.alarms().setSettings(Limits({}), kStart.addSecs(1));
+    const QList<RunEvent> &events = run.events();
+    QCOMPARE(events.size(), 4);
+    QCOMPARE((QList<qint64>{events[0].after, events[1].after, events[2].after, events[3].after}),
+             (QList<qint64>{2, 3, 4, 4}));
+    QCOMPARE(events[0].time, kStart.addMSecs(200));
+    QVERIFY2(events[0].text.startsWith(QLatin1String("alarm rises: T1 high limit 850 ")),
+             qPrintable(events[0].text));
+    QVERIFY2(events[3].text.contains(QLatin1String("the limit was changed or switched off")),
+             qPrintable(events[3].text));
+    QCOMPARE(events[3].time, kStart.addSecs(1));
+    // They go with the readings.
+    run.clear();
+    QVERIFY(run.events().isEmpty());
+    QList<DataRecord> three(3);
+    run.replace(three, {{0, kStart, QStringLiteral("a")},
+                        {3, kStart, QStringLiteral("b")},
+                        {4, kStart, QStringLiteral("c")}});
+    QCOMPARE(run.events().size(), 2);
+    QCOMPARE(run.eventsDropped(), 1);
+
+    // An alarm that rises and falls with every reading: a log's worth of events are kept, and
+    // those of readings judged while the log is full are not.
+    run.clear();
+    run.alarms().setSettings(Limits(850), kStart.addSecs(2));
+    for (int i = 0; i < MaxLogSize + 2; ++i)
+        receive(i % 2 ? 900 : 20);
+    QVERIFY(run.state().isFull());
+    QCOMPARE(run.events().size(), kMaxRunEvents);
+    QCOMPARE(run.events().last().after, qint64(MaxLogSize));
+    QCOMPARE(run.eventsDropped(), 1);
 }
 
 void AlarmsTest::told_data()

@@ -1,6 +1,8 @@
 // A recording on disk: the interval's first readings (and a new interval from the next reading),
-// everything written at the stop, a disk that fills up, targets that are no file, the file being
-// recorded to chosen again, a recording continued after a crash, and a file taken away under it.
+// alarm events in their places, everything written at the stop, a disk that fills up, targets
+// that are no file, the file being recorded to chosen again, a recording continued after a crash
+// or after events, and a file taken away under it.
+#include "alarmevents.h"
 #include "core/recording.h"
 #include "core/spreadsheetcsv.h"
 #include "core/usertexts.h"
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -81,6 +84,7 @@ private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void keepsTheFirstReadingOfEachInterval_data();
     void keepsTheFirstReadingOfEachInterval();
+    void eventsInTheirPlaces();
     void stopWritesEverything();
     void fullDiskStopsWithTheReasonAndKeepsWholeLines();
     void refusesWhatIsNoFile_data();
@@ -123,6 +127,57 @@ void RecordingTest::keepsTheFirstReadingOfEachInterval()
     QVERIFY(recorder.stop());
     QCOMPARE(recorder.kept(), kept.size());
     QCOMPARE(ReadingNumbers(ReadAll(path)), kept);
+}
+
+void RecordingTest::eventsInTheirPlaces()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.csv"));
+    const RunEvent rises = RunEventOf({.value = 61.5}, 2, kStart.addMSecs(300));
+    QList<RunEvent> falls;
+    // More words after the last reading than one look at the file's end takes in.
+    for (int i = 0; i < 40; ++i)
+        falls << RunEventOf({.rises = false, .value = 50}, 3, kStart.addMSecs(1100 + i));
+    {
+        Recorder rig;
+        Recording &recorder = rig.recording;
+        QVERIFY(recorder.start(path, 1.0));
+        recorder.take(Reading(0));
+        // The reading that raised it is one the interval leaves out: the event is written.
+        recorder.take(Reading(300, 61.5));
+        recorder.takeEvent(rises);
+        recorder.take(Reading(1000));
+        for (const RunEvent &event : falls)
+            recorder.takeEvent(event);
+        QVERIFY(recorder.stop());
+        QCOMPARE(recorder.received(), 3);
+        QCOMPARE(recorder.kept(), 2); // the readings' lines
+    }
+    const QByteArray bytes = ReadAll(path);
+    const QList<QByteArray> lines = bytes.split('\n');
+    QCOMPARE(lines.size(), 1 + 3 + falls.size() + 1);
+    QVERIFY(lines[1].startsWith("2026-12-13T22:00:00.000,+01:00,1,"));
+    QCOMPARE(lines[2] + '\n', SpreadsheetCsv::eventLine(rises));
+    QVERIFY(lines[3].startsWith("2026-12-13T22:00:01.000,+01:00,3,"));
+    QCOMPARE(lines[4] + '\n', SpreadsheetCsv::eventLine(falls.first()));
+    QVERIFY(bytes.size() - bytes.indexOf(lines[4]) > 4096);
+    const SpreadsheetCsv::ReadResult back = SpreadsheetCsv::read(bytes);
+    QVERIFY2(back.ok(), qPrintable(back.error));
+    QCOMPARE(back.total, qint64(2));
+    QCOMPARE(back.events.size(), falls.size() + 1);
+    QCOMPARE(back.events.first().after, qint64(1));
+    QCOMPARE(back.events.last().after, qint64(2));
+
+    // Continued after a crash: numbered on from the last reading, not from the events after it.
+    Recorder next;
+    QVERIFY2(next.recording.start(path, 0, Recording::Existing::Continue),
+             qPrintable(next.recording.error()));
+    next.recording.take(Reading(2000));
+    QVERIFY(next.recording.stop());
+    QVERIFY(ReadAll(path).endsWith("\r\n"));
+    const QList<QByteArray> last = ReadAll(path).trimmed().split('\n');
+    QCOMPARE(last.size(), lines.size());
+    QVERIFY(last.last().startsWith("2026-12-13T22:00:02.000,+01:00,4,"));
 }
 
 void RecordingTest::stopWritesEverything()
@@ -210,6 +265,8 @@ void RecordingTest::refusesWhatIsNoFile_data()
                                              << "It holds something other";
     QTest::newRow("continue an older layout") << "older"
                                               << "It holds something other";
+    QTest::newRow("continue the layout without events") << "unevented"
+                                                        << "It holds something other";
     QTest::newRow("continue another style") << "semicolon"
                                             << "It holds something other";
     QTest::newRow("no folder") << "missing"
@@ -224,7 +281,9 @@ void RecordingTest::refusesWhatIsNoFile()
     QString path = dir.filePath(QStringLiteral("target"));
     const QString other = dir.filePath(QStringLiteral("other.csv"));
     const QByteArray otherBytes =
-        kind == "older"       ? QByteArray("time,reading,function,main,second,unit,flags\r\n")
+        kind == "older" ? QByteArray("time,reading,function,main,second,unit,flags\r\n")
+        : kind == "unevented"
+            ? QByteArray("time,utc_offset,reading,type,input_function,main,second,unit,flags\r\n")
         : kind == "semicolon" ? SpreadsheetCsv::heading(CsvStyle(CsvStyle::Kind::SemicolonComma))
                               : QByteArray("keep me\n");
     QFile otherFile(other);
@@ -253,7 +312,7 @@ void RecordingTest::refusesWhatIsNoFile()
         QVERIFY(QFile::link(other, path));
     } else if (kind == "locked") {
         QVERIFY(holder.start(path, 0));
-    } else if (kind == "foreign" || kind == "older" || kind == "semicolon") {
+    } else if (kind == "foreign" || kind == "older" || kind == "unevented" || kind == "semicolon") {
         path = other;
         existing = Recording::Existing::Continue;
     } else if (kind == "missing") {
@@ -340,6 +399,9 @@ void RecordingTest::fileTakenAwayStopsTheRecording_data()
                                 << "was deleted or moved away";
     QTest::newRow("replaced") << "replace"
                               << "was replaced by another file";
+    // The held file then has no name left at all, yet it was replaced, not deleted.
+    QTest::newRow("renamed over") << "rename over"
+                                  << "was replaced by another file";
     QTest::newRow("cut short") << "truncate"
                                << "was cut short";
 }
@@ -365,6 +427,13 @@ void RecordingTest::fileTakenAwayStopsTheRecording()
         QVERIFY(QFile::rename(path, dir.filePath(QStringLiteral("old.csv"))));
         QFile fresh(path);
         QVERIFY(fresh.open(QIODevice::WriteOnly));
+    } else if (how == "rename over") {
+        const QString other = dir.filePath(QStringLiteral("other.csv"));
+        QFile fresh(other);
+        QVERIFY(fresh.open(QIODevice::WriteOnly));
+        fresh.close();
+        QVERIFY(::rename(QFile::encodeName(other).constData(),
+                         QFile::encodeName(path).constData()) == 0);
     } else {
         QVERIFY(QFile::resize(path, 10));
     }

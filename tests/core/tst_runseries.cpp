@@ -281,10 +281,13 @@ void RunSeriesTest::followsTheLog()
 void RunSeriesTest::readsARecordingForViewing()
 {
     // A recording longer than a log and than a batch, read whole; another read stops at the
-    // readings it may keep and counts the rest.
+    // readings it may keep and counts the rest. Its alarm events are no readings.
     QTemporaryDir dir;
     SharedState log = LogOf(Recipe{45000, 7, 5, 3});
-    QByteArray bytes = SpreadsheetCsv::exportBytes(log);
+    QList<RunEvent> events;
+    for (const qint64 after : {30000, 30000, 45000})
+        events.append({after, log.record(std::int32_t(after)).Arrival, QStringLiteral("alarm")});
+    QByteArray bytes = SpreadsheetCsv::exportBytes(log, CsvStyle(), events);
     const SharedState more = LogOf(Recipe{20000, 11}, kAt.addSecs(3600));
     for (int n = 1; n <= more.DataCount; ++n)
         bytes += SpreadsheetCsv::line(more.record(n), 45000 + n);
@@ -314,7 +317,7 @@ void RunSeriesTest::readsARecordingForViewing()
 
     // A bad line past the first batch is named by its line in the file.
     QList<QByteArray> lines = bytes.split('\n');
-    lines[25002] = "2026-12-13T17:04:15.123,+01:00,1,TYPE K,T1/T2,abc,,℃,";
+    lines[25002] = "2026-12-13T17:04:15.123,+01:00,1,TYPE K,T1/T2,abc,,℃,,";
     const RunFileResult bad =
         ReadRunForViewing(WriteFile(dir, QStringLiteral("bad.csv"), lines.join('\n')));
     QCOMPARE(bad.refusal,

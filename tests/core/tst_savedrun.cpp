@@ -2,7 +2,10 @@
 // receive cycle made, times included (in the C and a comma locale, and in a locale other than
 // the one they were written in), files that are none are refused with the reason, texts that
 // would break a file or run in a spreadsheet come back whole, and a file longer than a log gives
-// its last readings in bounded memory, telling its progress and stopping when told.
+// its last readings in bounded memory, telling its progress and stopping when told. The alarm
+// events a text report or a spreadsheet file holds come back in their places, those of the
+// readings a long file leaves out left out with them.
+#include "alarmevents.h"
 #include "core/csvexport.h"
 #include "core/csvstyle.h"
 #include "core/receivecycle.h"
@@ -10,6 +13,7 @@
 #include "core/sharedstate.h"
 #include "core/spreadsheetcsv.h"
 #include "core/textreport.h"
+#include "core/texts.h"
 #include "testdata.h"
 
 #include <QFile>
@@ -111,21 +115,48 @@ void SavedRunTest::roundTrip()
     SharedState state;
     ResetToStartupDefaults(state);
     LogVariedReadings(state, locale);
+    // The report keeps the run's alarms after its readings; the quoted CSV has no place for
+    // them.
+    const QList<RunEvent> events = {
+        RunEventOf({.value = 61.5}, 1, kNow.addMSecs(200)),
+        RunEventOf({.rises = false, .value = 57.5}, 4, kNow.addSecs(3)),
+        RunEventOf({.kind = AlarmKind::Open}, 6, kNow.addSecs(5)),
+    };
     QTemporaryDir dir;
+    const QByteArray plain = TextReportBytes(state, kLoggerReportTitle, kNow, locale);
     const QByteArray bytes =
-        csv ? CsvBytes(state) : TextReportBytes(state, kLoggerReportTitle, kNow, locale);
+        csv ? CsvBytes(state) : TextReportBytes(state, kLoggerReportTitle, kNow, locale, events);
+    if (!csv) {
+        // The report's readings as they always were; an empty line, then a line an event.
+        QVERIFY(bytes.startsWith(plain));
+        const QList<QByteArray> after = bytes.mid(plain.size()).split('\n');
+        QCOMPARE(after.size(), events.size() + 2);
+        QCOMPARE(after.first(), "\r");
+        QCOMPARE(after[1], "1\t" + RecordTimeText(kNow, locale).toUtf8() + "\t" +
+                               events[0].text.toUtf8() + '\r');
+    }
     const SavedRun run = ReadSavedRun(WriteFile(dir, QStringLiteral("run"), bytes));
     QVERIFY2(run.refusal.isEmpty(), qPrintable(run.refusal));
     QCOMPARE(run.kind, csv ? SavedRun::Kind::ExportCsv : SavedRun::Kind::TextReport);
     QCOMPARE(run.found, qint64(state.DataCount));
     CompareRecords(run.records, state, false);
+    QCOMPARE(run.events.size(), csv ? 0 : events.size());
+    for (qsizetype i = 0; i < run.events.size(); ++i) {
+        QCOMPARE(run.events[i].after, events[i].after);
+        QCOMPARE(run.events[i].text, events[i].text);
+        // The time to the second its text holds.
+        QCOMPARE(run.events[i].time, QDateTime(kNow.date(), events[i].time.time().addMSecs(
+                                                                -events[i].time.time().msec())));
+        QVERIFY(!run.events[i].offsetKnown);
+    }
 
     // Saved again, the file is the same byte for byte.
     SharedState again;
     ResetToStartupDefaults(again);
     for (const DataRecord &r : run.records)
         *again.appendRecord() = r;
-    QCOMPARE(csv ? CsvBytes(again) : TextReportBytes(again, kLoggerReportTitle, kNow, locale),
+    QCOMPARE(csv ? CsvBytes(again)
+                 : TextReportBytes(again, kLoggerReportTitle, kNow, locale, run.events),
              bytes);
 }
 
@@ -176,6 +207,11 @@ void SavedRunTest::refused_data()
     QTest::newRow("heading only") << csv << "It holds no readings.";
     QTest::newRow("report: damaged line 4") << report + line + "2\tTYPE K\t25.3/24.8\r\n"
                                             << "Line 4 is not a reading";
+    QTest::newRow("report: no event after the readings")
+        << report + line + "\r\n" + line << "Line 5 is not a reading";
+    QTest::newRow("report: an event without words")
+        << report + line + "\r\n1\t12/13/26\\5:04:15 PM\t\r\n"
+        << "Line 5 is not a reading";
     QTest::newRow("report: no empty line")
         << QByteArray("Vantrel DATA REPORT\t1\t2\r\n") + line << "Line 2 is not a reading";
     QTest::newRow("report: unknown unit")
@@ -274,10 +310,16 @@ void SavedRunTest::spreadsheetFiles()
     // A night's recording: more lines than a log holds, over several batches, with gaps in
     // its reading numbers (an interval); the last readings, renumbered.
     const DataRecord &sample = state.record(1);
+    // An alarm after every 10000th reading: those of the readings kept come back, counted
+    // among them.
     constexpr int kLines = MaxLogSize + 25003;
     QByteArray bytes = SpreadsheetCsv::heading();
-    for (int i = 1; i <= kLines; ++i)
+    for (int i = 1; i <= kLines; ++i) {
         bytes += SpreadsheetCsv::line(sample, qint64(i) * 10);
+        if (i % 10000 == 0)
+            bytes +=
+                SpreadsheetCsv::eventLine(RunEventOf({.value = double(i)}, i, kNow.addSecs(i)));
+    }
     run = ReadSavedRun(WriteFile(dir, QStringLiteral("night.csv"), bytes));
     QVERIFY2(run.refusal.isEmpty(), qPrintable(run.refusal));
     QCOMPARE(run.found, qint64(kLines));
@@ -285,6 +327,13 @@ void SavedRunTest::spreadsheetFiles()
     QCOMPARE(run.records.first().No, 1);
     QCOMPARE(run.records.last().No, MaxLogSize);
     QCOMPARE(run.records.last().DataText, sample.DataText);
+    QCOMPARE(run.events.size(), qsizetype(5));
+    for (qsizetype k = 0; k < run.events.size(); ++k) {
+        const qint64 i = (k + 3) * 10000;
+        QCOMPARE(run.events[k].after, i - (kLines - MaxLogSize));
+        QCOMPARE(run.events[k].time, kNow.addSecs(i));
+        QVERIFY(run.events[k].text.contains(QStringLiteral("main reading %1 ").arg(i)));
+    }
 
     // A damaged line in a later batch is named by its place in the file.
     const qsizetype at = bytes.indexOf('\n', 0);
@@ -293,6 +342,7 @@ void SavedRunTest::spreadsheetFiles()
         lineStart = bytes.indexOf('\n', lineStart + 1);
     bytes.insert(lineStart + 1, "not,a,reading\r\n");
     run = ReadSavedRun(WriteFile(dir, QStringLiteral("damaged.csv"), bytes));
+    QVERIFY(run.events.isEmpty());
     QCOMPARE(run.kind, SavedRun::Kind::None);
     QVERIFY2(run.refusal.startsWith(QLatin1String("Line 30005 is not a reading")),
              qPrintable(run.refusal));

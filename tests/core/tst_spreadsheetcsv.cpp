@@ -1,7 +1,9 @@
-// The spreadsheet-ready CSV: the lines readings make in either style and any locale, its reader's
-// way back to the records from every style and the older layout, what it refuses, the cell types
-// a spreadsheet makes of it under an English and a comma-decimal locale, and third-party readers
-// on its bytes (Python's csv module; LibreOffice Calc where scripts/check asks for it).
+// The spreadsheet-ready CSV: the lines readings and alarm events make in either style and any
+// locale, its reader's way back to the records and events from every style and the earlier
+// layouts, what it refuses, the cell types a spreadsheet makes of it under an English and a
+// comma-decimal locale, and third-party readers on its bytes (Python's csv module; LibreOffice
+// Calc where scripts/check asks for it).
+#include "alarmevents.h"
 #include "core/csvfield.h"
 #include "core/receivecycle.h"
 #include "core/spreadsheetcsv.h"
@@ -16,6 +18,7 @@
 #include <QXmlStreamReader>
 
 Q_DECLARE_METATYPE(CsvStyle)
+Q_DECLARE_METATYPE(RunEvent)
 
 namespace {
 
@@ -64,26 +67,26 @@ QList<FrameFields> MixedFrames()
 }
 
 const QByteArray kMixedLines =
-    "time,utc_offset,reading,type,input_function,main,second,unit,flags\r\n"
-    "2026-12-13T17:04:15.123,+01:00,1,TYPE K,T1/T2,25.3,24.8,\xe2\x84\x83,\r\n"
-    "2026-12-13T17:04:16.123,+01:00,2,TYPE K,T1-T2/T1,,24.8,\xe2\x84\x83,\r\n"
-    "2026-12-13T17:04:17.123,+01:00,3,TYPE K,T1-T2/T2,25.3,,\xe2\x84\x83,\r\n"
-    "2026-12-13T17:04:18.123,+01:00,4,TYPE K,T1,0.5,,\xe2\x84\x83,\r\n"
-    "2026-12-13T17:04:19.123,+01:00,5,TYPE J,T2/T1,-12.3,130.0,\xe2\x84\x89,HOLD MEM MAX\r\n"
-    "2026-12-13T17:04:20.123,+01:00,6,TYPE K,T1/T2,0.0,5.0,\xe2\x84\x83,MIN\r\n"
-    "2026-12-13T17:04:21.123,+01:00,7,TYPE K,T1,0.5,0.0,\xe2\x84\x83,AVG\r\n"
-    "2026-12-13T17:04:22.123,+01:00,8,,T1/T2,1.0,2.0,,\r\n";
+    "time,utc_offset,reading,type,input_function,main,second,unit,flags,event\r\n"
+    "2026-12-13T17:04:15.123,+01:00,1,TYPE K,T1/T2,25.3,24.8,\xe2\x84\x83,,\r\n"
+    "2026-12-13T17:04:16.123,+01:00,2,TYPE K,T1-T2/T1,,24.8,\xe2\x84\x83,,\r\n"
+    "2026-12-13T17:04:17.123,+01:00,3,TYPE K,T1-T2/T2,25.3,,\xe2\x84\x83,,\r\n"
+    "2026-12-13T17:04:18.123,+01:00,4,TYPE K,T1,0.5,,\xe2\x84\x83,,\r\n"
+    "2026-12-13T17:04:19.123,+01:00,5,TYPE J,T2/T1,-12.3,130.0,\xe2\x84\x89,HOLD MEM MAX,\r\n"
+    "2026-12-13T17:04:20.123,+01:00,6,TYPE K,T1/T2,0.0,5.0,\xe2\x84\x83,MIN,\r\n"
+    "2026-12-13T17:04:21.123,+01:00,7,TYPE K,T1,0.5,0.0,\xe2\x84\x83,AVG,\r\n"
+    "2026-12-13T17:04:22.123,+01:00,8,,T1/T2,1.0,2.0,,,\r\n";
 
 const QByteArray kMixedSemicolonLines =
-    "time;utc_offset;reading;type;input_function;main;second;unit;flags\r\n"
-    "2026-12-13T17:04:15.123;+01:00;1;TYPE K;T1/T2;25,3;24,8;\xe2\x84\x83;\r\n"
-    "2026-12-13T17:04:16.123;+01:00;2;TYPE K;T1-T2/T1;;24,8;\xe2\x84\x83;\r\n"
-    "2026-12-13T17:04:17.123;+01:00;3;TYPE K;T1-T2/T2;25,3;;\xe2\x84\x83;\r\n"
-    "2026-12-13T17:04:18.123;+01:00;4;TYPE K;T1;0,5;;\xe2\x84\x83;\r\n"
-    "2026-12-13T17:04:19.123;+01:00;5;TYPE J;T2/T1;-12,3;130,0;\xe2\x84\x89;HOLD MEM MAX\r\n"
-    "2026-12-13T17:04:20.123;+01:00;6;TYPE K;T1/T2;0,0;5,0;\xe2\x84\x83;MIN\r\n"
-    "2026-12-13T17:04:21.123;+01:00;7;TYPE K;T1;0,5;0,0;\xe2\x84\x83;AVG\r\n"
-    "2026-12-13T17:04:22.123;+01:00;8;;T1/T2;1,0;2,0;;\r\n";
+    "time;utc_offset;reading;type;input_function;main;second;unit;flags;event\r\n"
+    "2026-12-13T17:04:15.123;+01:00;1;TYPE K;T1/T2;25,3;24,8;\xe2\x84\x83;;\r\n"
+    "2026-12-13T17:04:16.123;+01:00;2;TYPE K;T1-T2/T1;;24,8;\xe2\x84\x83;;\r\n"
+    "2026-12-13T17:04:17.123;+01:00;3;TYPE K;T1-T2/T2;25,3;;\xe2\x84\x83;;\r\n"
+    "2026-12-13T17:04:18.123;+01:00;4;TYPE K;T1;0,5;;\xe2\x84\x83;;\r\n"
+    "2026-12-13T17:04:19.123;+01:00;5;TYPE J;T2/T1;-12,3;130,0;\xe2\x84\x89;HOLD MEM MAX;\r\n"
+    "2026-12-13T17:04:20.123;+01:00;6;TYPE K;T1/T2;0,0;5,0;\xe2\x84\x83;MIN;\r\n"
+    "2026-12-13T17:04:21.123;+01:00;7;TYPE K;T1;0,5;0,0;\xe2\x84\x83;AVG;\r\n"
+    "2026-12-13T17:04:22.123;+01:00;8;;T1/T2;1,0;2,0;;;\r\n";
 
 // The same readings as the program wrote them before: the time with its offset, the type under
 // "function", the unit carried on from earlier frames, "UNIT" before any.
@@ -96,11 +99,24 @@ const QByteArray kOlderLines =
 
 QList<QList<QByteArray>> Cells(const QByteArray &bytes, char separator)
 {
-    // The program's files quote no field the tests below look at.
+    // No field of the program's files holds a line break; an event's words may be quoted.
     QList<QList<QByteArray>> rows;
     for (QByteArray line : bytes.split('\n')) {
         if (line.endsWith('\r')) line.chop(1);
-        if (!line.isEmpty()) rows << line.split(separator);
+        if (line.isEmpty()) continue;
+        QList<QByteArray> cells{QByteArray()};
+        bool quoted = false;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (line[i] == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"')
+                cells.last() += line[++i];
+            else if (line[i] == '"')
+                quoted = !quoted;
+            else if (line[i] == separator && !quoted)
+                cells.append(QByteArray());
+            else
+                cells.last() += line[i];
+        }
+        rows << cells;
     }
     return rows;
 }
@@ -133,9 +149,21 @@ CellType SpreadsheetCellType(const QByteArray &cell, char decimalMark)
 }
 
 using CellTypes = QList<CellType>;
-const CellTypes kColumnTypes = {CellType::DateTime, CellType::Time, CellType::Number,
-                                CellType::Text,     CellType::Text, CellType::Number,
-                                CellType::Number,   CellType::Text, CellType::Text};
+const CellTypes kColumnTypes = {
+    CellType::DateTime, CellType::Time,   CellType::Number, CellType::Text, CellType::Text,
+    CellType::Number,   CellType::Number, CellType::Text,   CellType::Text, CellType::Text};
+
+// Alarms among the mixed readings: one before the first, two after the second, one after the
+// last.
+QList<RunEvent> MixedEvents()
+{
+    const MadeAlarm falls{.rises = false, .kind = AlarmKind::Low, .limit = -5.5, .value = 2.5};
+    return {
+        RunEventOf({.value = 60.5}, 0, kAt.addMSecs(-500)),
+        RunEventOf(falls, 2, kAt.addMSecs(1500)),
+        RunEventOf({.kind = AlarmKind::Open}, 2, kAt.addMSecs(1500)),
+        RunEventOf({.rises = false, .cause = AlarmEvent::Cause::LimitChanged}, 8, kAt.addSecs(9))};
+}
 
 } // namespace
 
@@ -157,6 +185,9 @@ private Q_SLOTS:
     void readsBackAsMadeLive();
     void readsTheOlderLayout();
     void keepsTheLastReadings();
+    void eventLines_data();
+    void eventLines();
+    void eventsAmongTheReadings();
     void refuses_data();
     void refuses();
     void cellTypesInASpreadsheet_data();
@@ -232,9 +263,9 @@ void SpreadsheetCsvTest::timesAndOffsets()
     // Read back: an offset makes a time with it, none the local wall-clock time.
     const QByteArray h = SpreadsheetCsv::heading();
     const SpreadsheetCsv::ReadResult back =
-        SpreadsheetCsv::read(h + "2026-01-02T03:04:05.006,-05:30,1,,,1.0,,,\r\n"
-                                 "2026-07-03 14:05:09,,2,,,1.0,,,\r\n"
-                                 ",,3,,,1.0,,,\r\n");
+        SpreadsheetCsv::read(h + "2026-01-02T03:04:05.006,-05:30,1,,,1.0,,,,\r\n"
+                                 "2026-07-03 14:05:09,,2,,,1.0,,,,\r\n"
+                                 ",,3,,,1.0,,,,\r\n");
     QVERIFY2(back.ok(), qPrintable(back.error));
     QCOMPARE(back.records[0].Arrival, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6),
                                                 Qt::OffsetFromUTC, -(5 * 3600 + 1800)));
@@ -259,10 +290,12 @@ void SpreadsheetCsvTest::textsQuotedAndNeutralised()
     r.FuncText = "=HYPERLINK(\"http://x\";\"a\")";
     r.UnitText = "a;b,c";
     r.Marks.unitShown = true;
-    QCOMPARE(SpreadsheetCsv::line(r, 1, kComma),
-             QByteArray(",,1,\"'=HYPERLINK(\"\"http://x\"\";\"\"a\"\")\",,0.0,0.0,\"a;b,c\",\r\n"));
-    QCOMPARE(SpreadsheetCsv::line(r, 1, kSemicolon),
-             QByteArray(";;1;\"'=HYPERLINK(\"\"http://x\"\";\"\"a\"\")\";;0,0;0,0;\"a;b,c\";\r\n"));
+    QCOMPARE(
+        SpreadsheetCsv::line(r, 1, kComma),
+        QByteArray(",,1,\"'=HYPERLINK(\"\"http://x\"\";\"\"a\"\")\",,0.0,0.0,\"a;b,c\",,\r\n"));
+    QCOMPARE(
+        SpreadsheetCsv::line(r, 1, kSemicolon),
+        QByteArray(";;1;\"'=HYPERLINK(\"\"http://x\"\";\"\"a\"\")\";;0,0;0,0;\"a;b,c\";;\r\n"));
 
     struct
     {
@@ -301,13 +334,13 @@ void SpreadsheetCsvTest::recordsFromOlderTexts()
     r.UnitText = "K";
     r.Arrival = QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9), Qt::LocalTime);
     QCOMPARE(SpreadsheetCsv::line(r, 3),
-             QByteArray("2026-03-07T14:05:09.000,,3,TYPE K,,25.3,,K,\r\n"));
+             QByteArray("2026-03-07T14:05:09.000,,3,TYPE K,,25.3,,K,,\r\n"));
     r.DataText = "OL/,5";
     r.UnitText = kInitialUnitText; // no unit shown yet
     r.Arrival = QDateTime();
-    QCOMPARE(SpreadsheetCsv::line(r, 3, kSemicolon), QByteArray(";;3;TYPE K;;;0,5;;\r\n"));
+    QCOMPARE(SpreadsheetCsv::line(r, 3, kSemicolon), QByteArray(";;3;TYPE K;;;0,5;;;\r\n"));
     r.DataText = "junk";
-    QCOMPARE(SpreadsheetCsv::line(r, 3), QByteArray(",,3,TYPE K,,,,,\r\n"));
+    QCOMPARE(SpreadsheetCsv::line(r, 3), QByteArray(",,3,TYPE K,,,,,,\r\n"));
 }
 
 void SpreadsheetCsvTest::readsBackAsMadeLive_data()
@@ -387,12 +420,13 @@ void SpreadsheetCsvTest::readsTheOlderLayout()
                      s.record(k).No = k;
                  return s;
              }()),
-             QByteArray("time,utc_offset,reading,type,input_function,main,second,unit,flags\r\n"
-                        "2026-12-13T17:04:15.123,+01:00,1,TYPE K,,25.3,24.8,,\r\n"
-                        "2026-12-13T17:04:16.123,+01:00,2,TYPE K,,,24.8,\xe2\x84\x83,\r\n"
-                        "2026-12-13T17:04:18.123,+01:00,3,TYPE K,T1,0.5,,\xe2\x84\x83,\r\n"
+             QByteArray("time,utc_offset,reading,type,input_function,main,second,unit,flags,"
+                        "event\r\n"
+                        "2026-12-13T17:04:15.123,+01:00,1,TYPE K,,25.3,24.8,,,\r\n"
+                        "2026-12-13T17:04:16.123,+01:00,2,TYPE K,,,24.8,\xe2\x84\x83,,\r\n"
+                        "2026-12-13T17:04:18.123,+01:00,3,TYPE K,T1,0.5,,\xe2\x84\x83,,\r\n"
                         "2026-12-13T17:04:19.123,+00:00,4,TYPE J,,-12.3,130.0,\xe2\x84\x89,"
-                        "HOLD MEM MAX\r\n"));
+                        "HOLD MEM MAX,\r\n"));
 }
 
 void SpreadsheetCsvTest::keepsTheLastReadings()
@@ -401,7 +435,7 @@ void SpreadsheetCsvTest::keepsTheLastReadings()
     for (int i = 1; i <= 7; ++i)
         bytes += i == 4 ? QByteArray("\r\n") // a blank line is no reading
                         : ";;" + QByteArray::number(i * 10) + ";;T1/T2;1,0;2,0;" +
-                              (i == 2 ? QByteArray("K") : QByteArray()) + ";\r\n";
+                              (i == 2 ? QByteArray("K") : QByteArray()) + ";;\r\n";
     const SpreadsheetCsv::ReadResult r =
         SpreadsheetCsv::read(bytes, QLocale::c(), 4, kDegreeFahrenheit);
     QVERIFY2(r.ok(), qPrintable(r.error));
@@ -428,13 +462,124 @@ void SpreadsheetCsvTest::keepsTheLastReadings()
     QVERIFY(!SpreadsheetCsv::looksLikeOne(SpreadsheetCsv::heading().chopped(2) + ",extra\r\n"));
 }
 
+void SpreadsheetCsvTest::eventLines_data()
+{
+    QTest::addColumn<RunEvent>("event");
+    QTest::addColumn<CsvStyle>("style");
+    QTest::addColumn<QByteArray>("line");
+    const QDateTime at = kAt.addSecs(1);
+    const QByteArray since = "beyond it since 2026-12-13T17:04:15.123+01:00";
+    QTest::newRow("rise, commas")
+        << RunEventOf({.value = 60.5}, 1, at) << kComma
+        << "2026-12-13T17:04:16.123,+01:00,,,,,,,,alarm rises: T1 high limit 60 \xe2\x84\x83; "
+           "main reading 60.5 \xe2\x84\x83; " +
+               since + "\r\n";
+    // The words hold the separator: quoted.
+    QTest::newRow("fall, semicolons")
+        << RunEventOf({.rises = false,
+                       .kind = AlarmKind::Low,
+                       .limit = -5.5,
+                       .value = -3.2,
+                       .reading = AlarmReading::Second,
+                       .input = "T2",
+                       .unit = TemperatureUnit::Fahrenheit},
+                      1, at)
+        << kSemicolon
+        << "2026-12-13T17:04:16.123;+01:00;;;;;;;;\"alarm falls: T2 low limit -5.5 \xe2\x84\x89; "
+           "second reading -3.2 \xe2\x84\x89; " +
+               since + "\"\r\n";
+    QTest::newRow("open thermocouple")
+        << RunEventOf({.kind = AlarmKind::Open}, 1, at) << kComma
+        << "2026-12-13T17:04:16.123,+01:00,,,,,,,,alarm rises: T1 open thermocouple; main reading "
+           "OL; " +
+               since + "\r\n";
+    QTest::newRow("limit switched off")
+        << RunEventOf({.rises = false,
+                       .kind = AlarmKind::Low,
+                       .limit = 35,
+                       .cause = AlarmEvent::Cause::LimitChanged},
+                      1, at)
+        << kComma
+        << "2026-12-13T17:04:16.123,+01:00,,,,,,,,alarm falls: T1 low limit 35 \xe2\x84\x83; the "
+           "limit was changed or switched off; " +
+               since + "\r\n";
+    // A time read back from a text report, which never held its offset.
+    RunEvent reported = RunEventOf({.value = 61}, 1, QDateTime(QDate(2026, 12, 13), QTime(17, 4)));
+    reported.offsetKnown = false;
+    reported.text = "alarm rises: from a report";
+    QTest::newRow("time without offset")
+        << reported << kSemicolon
+        << QByteArray("2026-12-13T17:04:00.000;;;;;;;;;alarm rises: "
+                      "from a report\r\n");
+}
+
+void SpreadsheetCsvTest::eventLines()
+{
+    QFETCH(RunEvent, event);
+    QFETCH(CsvStyle, style);
+    QFETCH(QByteArray, line);
+    QCOMPARE(SpreadsheetCsv::eventLine(event, style), line);
+    QVERIFY(SpreadsheetCsv::isEventLine(line, style));
+    // Between two readings it is no reading, and it comes back as written.
+    const SharedState two = LogOf({Reading(1), Reading(2)}, QLocale::c());
+    const SpreadsheetCsv::ReadResult back = SpreadsheetCsv::read(
+        SpreadsheetCsv::heading(style) + SpreadsheetCsv::line(two.record(1), 1, style) + line +
+        SpreadsheetCsv::line(two.record(2), 2, style));
+    QVERIFY2(back.ok(), qPrintable(back.error));
+    QCOMPARE(back.total, qint64(2));
+    QCOMPARE(back.records.size(), qsizetype(2));
+    QVERIFY(!SpreadsheetCsv::isEventLine(SpreadsheetCsv::line(two.record(1), 1, style), style));
+    QCOMPARE(back.events, QList<RunEvent>{event});
+}
+
+void SpreadsheetCsvTest::eventsAmongTheReadings()
+{
+    const SharedState log = LogOf(MixedFrames(), QLocale::c());
+    const QList<RunEvent> events = MixedEvents();
+    for (const CsvStyle style : {kComma, kSemicolon}) {
+        const QByteArray bytes = SpreadsheetCsv::exportBytes(log, style, events);
+        // Each after the reading it followed; the readings numbered on without a gap.
+        QList<QByteArray> numbers;
+        for (const QByteArray &row : bytes.split('\n').mid(1, 12))
+            numbers << row.split(style.separator()).value(2);
+        QCOMPARE(numbers,
+                 (QList<QByteArray>{"", "1", "2", "", "", "3", "4", "5", "6", "7", "8", ""}));
+        const SpreadsheetCsv::ReadResult back = SpreadsheetCsv::read(bytes);
+        QVERIFY2(back.ok(), qPrintable(back.error));
+        QCOMPARE(back.total, qint64(log.DataCount));
+        QCOMPARE(back.records.size(), qsizetype(log.DataCount));
+        QCOMPARE(back.events, events);
+        // The last readings kept: the events of the readings left out go with them.
+        const SpreadsheetCsv::ReadResult last = SpreadsheetCsv::read(bytes, QLocale::c(), 5);
+        QCOMPARE(last.records.size(), qsizetype(5));
+        QCOMPARE(last.events.size(), qsizetype(1));
+        QCOMPARE(last.events[0].after, qint64(5));
+        QCOMPARE(last.events[0].text, events.last().text);
+    }
+    // The layout before the event column is read as it was; it has no events.
+    QByteArray unevented;
+    for (QByteArray row : kMixedLines.split('\n')) {
+        if (row.isEmpty()) continue;
+        row.chop(row.endsWith(",event\r") ? 7 : 2);
+        unevented += row + "\r\n";
+    }
+    QVERIFY(unevented.startsWith("time,utc_offset,reading,type,input_function,main,second,unit,"
+                                 "flags\r\n2026"));
+    QVERIFY(SpreadsheetCsv::looksLikeOne(unevented));
+    QVERIFY(!SpreadsheetCsv::styleOf(unevented)); // a recording is not continued in it
+    const SpreadsheetCsv::ReadResult back = SpreadsheetCsv::read(unevented);
+    QVERIFY2(back.ok(), qPrintable(back.error));
+    QCOMPARE(SpreadsheetCsv::read(kMixedLines).records.size(), back.records.size());
+    QVERIFY(back.events.isEmpty());
+}
+
 void SpreadsheetCsvTest::refuses_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
     const QByteArray h = SpreadsheetCsv::heading();
     const QByteArray s = SpreadsheetCsv::heading(kSemicolon);
-    const QByteArray ok = "2026-12-13T17:04:15.123,+01:00,1,TYPE K,T1/T2,25.3,24.8,K,\r\n";
+    const QByteArray ok = "2026-12-13T17:04:15.123,+01:00,1,TYPE K,T1/T2,25.3,24.8,K,,\r\n";
     const auto with = [&ok](const char *from, const char *to) {
         return QByteArray(ok).replace(from, to);
     };
@@ -446,7 +591,7 @@ void SpreadsheetCsvTest::refuses_data()
     QTest::newRow("fields") << h + ok + "x,1,2\r\n"
                             << "line 3: 3 fields";
     QTest::newRow("comma decimal in comma style")
-        << h + with("25.3", "25,3") << "line 2: 10 fields";
+        << h + with("25.3", "25,3") << "line 2: 11 fields";
     QTest::newRow("point decimal in semicolon style")
         << s + QByteArray(ok).replace(',', ';') << "line 2: a value";
     QTest::newRow("time in a locale's form")
@@ -467,13 +612,17 @@ void SpreadsheetCsvTest::refuses_data()
     QTest::newRow("unit") << h + with(",K,", ",mV,") << "line 2: the unit";
     QTest::newRow("UNIT as shown") << h + with(",K,", ",UNIT,") << "line 2: the unit";
     QTest::newRow("input function") << h + with("T1/T2", "T3") << "line 2: the input function";
-    QTest::newRow("flag") << h + with("K,\r", "K,LOCK\r") << "line 2: unknown flag LOCK";
-    QTest::newRow("T1 as a flag") << h + with("K,\r", "K,T1\r") << "line 2: unknown flag T1";
+    QTest::newRow("flag") << h + with("K,,\r", "K,LOCK,\r") << "line 2: unknown flag LOCK";
+    QTest::newRow("T1 as a flag") << h + with("K,,\r", "K,T1,\r") << "line 2: unknown flag T1";
     QTest::newRow("open quote") << h + with("TYPE K", "\"TYPE K") << "line 2: a quoted";
     QTest::newRow("stray quote") << h + with("TYPE K", "TY\"PE") << "line 2: a quote";
     QTest::newRow("not UTF-8") << h + with(",K,", ",\xb0"
                                                   "C,")
                                << "line 2: the unit";
+    QTest::newRow("neither reading nor event") << h + with(",1,", ",,") << "line 2: the reading";
+    QTest::newRow("event over two lines")
+        << h + ok + "2026-12-13T17:04:16.123,+01:00,,,,,,,,\"alarm rises:\r\nT1\"\r\n"
+        << "line 3: the event is not one line";
 }
 
 void SpreadsheetCsvTest::refuses()
@@ -498,8 +647,8 @@ void SpreadsheetCsvTest::cellTypesInASpreadsheet_data()
         // What the program writes by default where the spreadsheet runs.
         const CsvStyle style = CsvStyle::forLocale(locale);
         QTest::addRow("%s: its own style", qPrintable(locale.name()))
-            << SpreadsheetCsv::exportBytes(LogOf(MixedFrames(), locale), style) << style.separator()
-            << locale << kColumnTypes;
+            << SpreadsheetCsv::exportBytes(LogOf(MixedFrames(), locale), style, MixedEvents())
+            << style.separator() << locale << kColumnTypes;
     }
     // Why the style follows the locale, and why the offset has a cell of its own.
     CellTypes pointAsText = kColumnTypes;
@@ -541,23 +690,26 @@ void SpreadsheetCsvTest::pythonCsvReadsIt()
     QVERIFY(dir.isValid());
     const SharedState s = LogOf(MixedFrames(), kGerman);
     // What a script makes of either style: the heading, numbers as floats, empty cells, local
-    // times and their offsets.
+    // times and their offsets, and the events told from the readings by their empty number.
     const QString script = QStringLiteral(R"(
 import csv, sys, datetime
 with open(sys.argv[1], newline='', encoding='utf-8') as f:
     rows = list(csv.DictReader(f, delimiter=sys.argv[2], strict=True))
 for r in rows:
     t = datetime.datetime.fromisoformat(r['time'] + r['utc_offset'])
+    if not r['reading']:
+        print(t.isoformat(timespec='milliseconds'), 'event', r['event'][:18])
+        continue
     num = lambda s: repr(float(s.replace(',', '.'))) if s else '-'
     print(t.isoformat(timespec='milliseconds'), int(r['reading']), r['type'] or '-',
           r['input_function'], num(r['main']), num(r['second']), r['unit'] or '-',
-          r['flags'] or '-')
+          r['flags'] or '-', r['event'] or '-')
 )");
     for (const CsvStyle style : {kComma, kSemicolon}) {
         const QString path = dir.filePath(style.word() + QStringLiteral(".csv"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(SpreadsheetCsv::exportBytes(s, style));
+        file.write(SpreadsheetCsv::exportBytes(s, style, MixedEvents()));
         file.close();
         QProcess p;
         p.start(python, {QStringLiteral("-c"), script, path, QString(style.separator())});
@@ -565,15 +717,19 @@ for r in rows:
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
         QCOMPARE(
             QString::fromUtf8(p.readAllStandardOutput()),
-            QStringLiteral("2026-12-13T17:04:15.123+01:00 1 TYPE K T1/T2 25.3 24.8 \u2103 -\n"
-                           "2026-12-13T17:04:16.123+01:00 2 TYPE K T1-T2/T1 - 24.8 \u2103 -\n"
-                           "2026-12-13T17:04:17.123+01:00 3 TYPE K T1-T2/T2 25.3 - \u2103 -\n"
-                           "2026-12-13T17:04:18.123+01:00 4 TYPE K T1 0.5 - \u2103 -\n"
+            QStringLiteral("2026-12-13T17:04:14.623+01:00 event alarm rises: T1 hi\n"
+                           "2026-12-13T17:04:15.123+01:00 1 TYPE K T1/T2 25.3 24.8 \u2103 - -\n"
+                           "2026-12-13T17:04:16.123+01:00 2 TYPE K T1-T2/T1 - 24.8 \u2103 - -\n"
+                           "2026-12-13T17:04:16.623+01:00 event alarm falls: T1 lo\n"
+                           "2026-12-13T17:04:16.623+01:00 event alarm rises: T1 op\n"
+                           "2026-12-13T17:04:17.123+01:00 3 TYPE K T1-T2/T2 25.3 - \u2103 - -\n"
+                           "2026-12-13T17:04:18.123+01:00 4 TYPE K T1 0.5 - \u2103 - -\n"
                            "2026-12-13T17:04:19.123+01:00 5 TYPE J T2/T1 -12.3 130.0 \u2109 HOLD "
-                           "MEM MAX\n"
-                           "2026-12-13T17:04:20.123+01:00 6 TYPE K T1/T2 0.0 5.0 \u2103 MIN\n"
-                           "2026-12-13T17:04:21.123+01:00 7 TYPE K T1 0.5 0.0 \u2103 AVG\n"
-                           "2026-12-13T17:04:22.123+01:00 8 - T1/T2 1.0 2.0 - -\n"));
+                           "MEM MAX -\n"
+                           "2026-12-13T17:04:20.123+01:00 6 TYPE K T1/T2 0.0 5.0 \u2103 MIN -\n"
+                           "2026-12-13T17:04:21.123+01:00 7 TYPE K T1 0.5 0.0 \u2103 AVG -\n"
+                           "2026-12-13T17:04:22.123+01:00 8 - T1/T2 1.0 2.0 - - -\n"
+                           "2026-12-13T17:04:24.123+01:00 event alarm falls: T1 hi\n"));
     }
 }
 
@@ -638,10 +794,11 @@ void SpreadsheetCsvTest::libreOfficeReadsIt()
         // (the import language is the locale's); only the separator and UTF-8 are chosen.
         const CsvStyle style = CsvStyle::forLocale(setting.locale);
         const SharedState s = LogOf(MixedFrames(), setting.locale);
+        const QList<RunEvent> events = MixedEvents();
         const QString name = QStringLiteral("run-%1").arg(setting.locale.name());
         QFile file(dir.filePath(name + QStringLiteral(".csv")));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(SpreadsheetCsv::exportBytes(s, style));
+        file.write(SpreadsheetCsv::exportBytes(s, style, events));
         file.close();
         QProcess calc;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -658,14 +815,24 @@ void SpreadsheetCsvTest::libreOfficeReadsIt()
         QFile converted(dir.filePath(name + QStringLiteral(".fods")));
         QVERIFY2(converted.open(QIODevice::ReadOnly), calc.readAllStandardError().constData());
         const auto rows = FlatOdsCells(converted.readAll());
-        QVERIFY(rows.size() > s.DataCount);
+        QVERIFY(rows.size() > s.DataCount + events.size());
         QStringList functions;
-        for (int n = 1; n <= s.DataCount; ++n) {
-            const auto &cells = rows[n];
-            const DataRecord &r = s.record(n);
-            const QString where = QStringLiteral("%1, reading %2").arg(setting.name).arg(n);
+        int n = 0;
+        qsizetype event = 0;
+        for (qsizetype row = 1; row <= s.DataCount + events.size(); ++row) {
+            const auto &cells = rows[row];
+            const QString where = QStringLiteral("%1, line %2").arg(setting.name).arg(row + 1);
             QVERIFY2(cells.size() >= 9, qPrintable(where));
             QCOMPARE(cells[0].first, QStringLiteral("date"));
+            // An event: a date-time, no reading, its words as a text.
+            if (cells[2].first.isEmpty()) {
+                QVERIFY2(event < events.size() && cells.size() >= 10, qPrintable(where));
+                QCOMPARE(cells[5].first, QString());
+                QCOMPARE(cells[9].first, QStringLiteral("string"));
+                QCOMPARE(cells[9].second, events[event++].text);
+                continue;
+            }
+            const DataRecord &r = s.record(++n);
             // The flat file writes hundredths of a second.
             const QDateTime cellTime = QDateTime::fromString(cells[0].second, Qt::ISODateWithMs);
             QVERIFY2(std::abs(cellTime.msecsTo(QDateTime(r.Arrival.date(), r.Arrival.time()))) < 10,
@@ -685,6 +852,7 @@ void SpreadsheetCsvTest::libreOfficeReadsIt()
                          (cells[7].first.isEmpty() && !r.Marks.unitShown),
                      qPrintable(where));
         }
+        QCOMPARE(event, events.size());
         functions.removeDuplicates();
         QCOMPARE(functions.size(), 5); // every input function the meter sends
     }
