@@ -1,6 +1,7 @@
 // The vantrel program: the meter's desktop companion.
 #include "application.h"
 #include "core/headlessoptions.h"
+#include "core/usertexts.h"
 #include "eventloopchoice.h"
 #include "ui/common/uifonts.h"
 #include "ui/main/prompts.h"
@@ -113,14 +114,15 @@ int RunHeadless(char *argv[])
 {
     const QString program = HeadlessProgram();
     if (program.isEmpty()) {
-        std::fprintf(stderr, "vantrel: the headless program (vantrel-headless) is not installed "
-                             "beside vantrel or in its libexec folder.\n");
+        std::fprintf(stderr, "vantrel: %s\n", qPrintable(UserText::kHeadlessNotInstalled));
         return 1;
     }
     const QByteArray path = QFile::encodeName(program);
     ::execv(path.constData(), argv);
-    std::fprintf(stderr, "vantrel: %s cannot be started: %s\n", path.constData(),
-                 std::strerror(errno));
+    const int error = errno;
+    std::fprintf(stderr, "vantrel: %s\n",
+                 qPrintable(UserText::HeadlessNotStarted(
+                     QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(error)))));
     return 1;
 }
 
@@ -154,8 +156,7 @@ std::optional<int> AnswerWithoutDisplay(int argc, char *argv[])
     }
     QStringList mistakes;
     for (const QString &name : parser.unknownOptionNames())
-        if (!kWindowSystemOptions.contains(name))
-            mistakes.append(QStringLiteral("Unknown option '%1'.").arg(name));
+        if (!kWindowSystemOptions.contains(name)) mistakes.append(UserText::UnknownOption(name));
     // Nothing unknown, yet not understood: a value is missing.
     if (mistakes.isEmpty() && parser.unknownOptionNames().isEmpty())
         mistakes.append(parser.errorText());

@@ -9,15 +9,19 @@
 namespace {
 
 SaveResult SaveNamed(Prompts &prompts, const QString &fileName,
-                     const std::function<QByteArray()> &bytes)
+                     const std::function<QByteArray(QString &why)> &bytes,
+                     SaveFailedText failed = UserText::SaveFailed)
 {
     if (fileName.isEmpty()) return SaveResult::Cancelled;
-    const SaveOutcome outcome = SaveBytes(fileName, bytes());
+    QString why;
+    const QByteArray made = bytes(why);
+    const SaveOutcome outcome = why.isEmpty() ? SaveBytes(fileName, made) : SaveOutcome{false, why};
     if (!outcome.ok) {
-        prompts.message(UserText::SaveFailed(QDir::toNativeSeparators(fileName), outcome.error),
+        prompts.message(failed(QDir::toNativeSeparators(fileName), outcome.error),
                         UserText::kAppTitle, Prompts::Severity::Critical);
         return SaveResult::Failed;
     }
+    prompts.succeeded(fileName);
     return SaveResult::Written;
 }
 
@@ -26,14 +30,22 @@ SaveResult SaveNamed(Prompts &prompts, const QString &fileName,
 SaveResult SaveWithPrompt(Prompts &prompts, const QString &filter,
                           const std::function<QByteArray()> &bytes)
 {
-    return SaveNamed(prompts, prompts.saveFileName(QStringLiteral("Save"), filter), bytes);
+    return SaveNamed(prompts, prompts.saveFileName(UserText::kSaveTitle, filter),
+                     [&](QString &) { return bytes(); });
+}
+
+SaveResult SaveWithPrompt(Prompts &prompts, const QString &filter,
+                          const std::function<QByteArray(QString &why)> &bytes,
+                          SaveFailedText failed)
+{
+    return SaveNamed(prompts, prompts.saveFileName(UserText::kSaveTitle, filter), bytes, failed);
 }
 
 SaveResult SaveWithPrompt(Prompts &prompts, const QString &filter,
                           const std::function<QByteArray(int type)> &bytes)
 {
-    const Prompts::SaveChoice choice = prompts.saveFileAndType(QStringLiteral("Save"), filter);
-    return SaveNamed(prompts, choice.fileName, [&] { return bytes(choice.type); });
+    const Prompts::SaveChoice choice = prompts.saveFileAndType(UserText::kSaveTitle, filter);
+    return SaveNamed(prompts, choice.fileName, [&](QString &) { return bytes(choice.type); });
 }
 
 Settled AskToSave(Prompts &prompts, const QString &question, const QString &caption,

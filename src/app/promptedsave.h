@@ -3,6 +3,8 @@
 // before they would be given up.
 #pragma once
 
+#include "core/usertexts.h"
+
 #include <functional>
 #include <QByteArray>
 #include <QString>
@@ -20,9 +22,18 @@ inline const QString kTextFilter = QStringLiteral("text files (*.txt)|*.txt");
 inline const QString kCsvFilter = QStringLiteral("csv files (*.csv)|*.csv");
 
 // The bytes are made only once a name is chosen; a failure is told to the user and never
-// counts as written.
+// counts as written. A file written is told to the prompts as succeeded.
 SaveResult SaveWithPrompt(Prompts &prompts, const QString &filter,
                           const std::function<QByteArray()> &bytes);
+
+// What a failed save tells: the file's name as shown and the reason.
+using SaveFailedText = QString (*)(const QString &fileName, const QString &reason);
+
+// The same for bytes that can fail to be made (a picture): they come back empty with the reason
+// in `why`, and that is told as a failed write is, in the words of `failed`.
+SaveResult SaveWithPrompt(Prompts &prompts, const QString &filter,
+                          const std::function<QByteArray(QString &why)> &bytes,
+                          SaveFailedText failed);
 
 // What became of readings the user was asked to save.
 enum class Settled

@@ -94,9 +94,12 @@ void RecordingCommands::recordToFile()
     if (path.isEmpty()) return;
     Recording &recording = m_run.recording();
     if (!recording.start(path, m_interval, Recording::Existing::Replace,
-                         UserText::SpreadsheetFilterStyle(first, choice.type)))
+                         UserText::SpreadsheetFilterStyle(first, choice.type))) {
         m_prompts.message(UserText::CannotRecord(QDir::toNativeSeparators(path), recording.error()),
                           kAppTitle, Prompts::Severity::Critical);
+        return;
+    }
+    m_prompts.succeeded(path);
 }
 
 void RecordingCommands::stopRecording()
@@ -113,10 +116,18 @@ void RecordingCommands::exportSpreadsheet()
     }
     // Both styles offered, the one the locale's spreadsheets read first.
     const CsvStyle first = CsvStyle::forLocale();
-    SaveWithPrompt(m_prompts, UserText::SpreadsheetFilter(first), [this, &state, first](int type) {
-        return SpreadsheetCsv::exportBytes(state, UserText::SpreadsheetFilterStyle(first, type),
-                                           m_run.events());
-    });
+    std::int32_t count = 0;
+    std::int32_t untimed = 0; // of the readings written
+    const SaveResult saved =
+        SaveWithPrompt(m_prompts, UserText::SpreadsheetFilter(first), [&](int type) {
+            count = state.DataCount;
+            untimed = SpreadsheetCsv::readingsWithoutTime(state);
+            return SpreadsheetCsv::exportBytes(state, UserText::SpreadsheetFilterStyle(first, type),
+                                               m_run.events());
+        });
+    // Written all the same: the readings are there, only their times are not.
+    if (saved == SaveResult::Written && untimed > 0)
+        m_prompts.message(UserText::ExportedWithoutTimes(untimed, count));
 }
 
 void RecordingCommands::typeInterval()

@@ -60,6 +60,7 @@ void RunFileCommands::openRun()
     if (!mayReplaceLog()) return;
     const RunLog::Replaced replaced = m_run.replace(run.records, run.events);
     m_hooks.showRun(shownName, replaced);
+    prompts.succeeded(fileName);
     if (run.found > run.records.size())
         prompts.message(UserText::OpenedLastReadings(shownName, run.found, run.records.size()));
 }
@@ -92,8 +93,7 @@ QByteArray GraphSheetPdf(SharedState &state, const GraphCaptions &captions, QStr
     const QString path = dir.filePath(QStringLiteral("graph.pdf"));
     const std::unique_ptr<QPrinterCanvas> canvas = QPrinterCanvas::forPdfFile(path);
     if (PrintGraphReport(*canvas, state, captions) != ReportOutcome::Printed) {
-        why = canvas->errorText().isEmpty() ? QStringLiteral("The PDF could not be made.")
-                                            : canvas->errorText();
+        why = canvas->errorText().isEmpty() ? UserText::kPdfNotMade : canvas->errorText();
         return {};
     }
     QFile file(path);
@@ -111,35 +111,24 @@ void RunFileCommands::saveGraph(Picture picture)
     GraphForm *graph = m_hooks.showGraph();
     const std::optional<GraphCaptions> captions = m_hooks.graphCaptions();
     if (!graph || !captions) return;
-    static const char *const kFilters[] = {"PNG images (*.png)|*.png", "SVG drawings (*.svg)|*.svg",
-                                           "PDF documents (*.pdf)|*.pdf"};
-    Prompts &prompts = m_prompts;
-    const QString fileName = prompts.saveFileName(
-        QStringLiteral("Save"), QString::fromLatin1(kFilters[static_cast<int>(picture)]));
-    if (fileName.isEmpty()) return;
-    QByteArray bytes;
-    QString why;
-    switch (picture) {
-    case Picture::Png:
-        bytes = GraphPicturePng(*graph, PageCaption(m_run.state()));
-        break;
-    case Picture::Svg:
-        bytes = GraphPictureSvg(*graph, PageCaption(m_run.state()));
-        break;
-    case Picture::Pdf:
-        bytes = GraphSheetPdf(m_run.state(), *captions, why);
-        break;
-    }
-    const QString shownName = QDir::toNativeSeparators(fileName);
-    if (bytes.isEmpty()) {
-        prompts.message(
-            UserText::PictureFailed(
-                shownName, why.isEmpty() ? QStringLiteral("The picture could not be made.") : why),
-            UserText::kAppTitle, Prompts::Severity::Critical);
-        return;
-    }
-    const SaveOutcome saved = SaveBytes(fileName, bytes);
-    if (!saved.ok)
-        prompts.message(UserText::PictureFailed(shownName, saved.error), UserText::kAppTitle,
-                        Prompts::Severity::Critical);
+    const QString filters[] = {UserText::kPngFilter, UserText::kSvgFilter, UserText::kPdfFilter};
+    SaveWithPrompt(
+        m_prompts, filters[static_cast<int>(picture)],
+        [&](QString &why) {
+            QByteArray bytes;
+            switch (picture) {
+            case Picture::Png:
+                bytes = GraphPicturePng(*graph, PageCaption(m_run.state()));
+                break;
+            case Picture::Svg:
+                bytes = GraphPictureSvg(*graph, PageCaption(m_run.state()));
+                break;
+            case Picture::Pdf:
+                bytes = GraphSheetPdf(m_run.state(), *captions, why);
+                break;
+            }
+            if (bytes.isEmpty() && why.isEmpty()) why = UserText::kPictureNotMade;
+            return bytes;
+        },
+        UserText::PictureFailed);
 }

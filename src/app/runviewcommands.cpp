@@ -7,6 +7,7 @@
 #include "core/usertexts.h"
 #include "print/qprintercanvas.h"
 #include "print/runviewreport.h"
+#include "promptedsave.h"
 #include "ui/main/mainform.h"
 #include "ui/main/prompts.h"
 #include "ui/runview/runpicture.h"
@@ -139,6 +140,7 @@ void RunViewCommands::fileRead(const QString &fileName,
     }
     const qint64 shown = result->series.size();
     m_window->showOpened(std::move(result->series), QFileInfo(fileName).fileName());
+    m_prompts.succeeded(fileName);
     if (result->found > shown)
         m_prompts.message(UserText::RunViewShowsPart(shownName, result->found, shown));
 }
@@ -146,25 +148,18 @@ void RunViewCommands::fileRead(const QString &fileName,
 void RunViewCommands::savePicture(Picture picture)
 {
     if (!m_window) return;
-    static const char *const kFilters[] = {"PNG images (*.png)|*.png",
-                                           "SVG drawings (*.svg)|*.svg"};
-    Prompts &prompts = m_prompts;
-    const QString fileName = prompts.saveFileName(
-        QStringLiteral("Save"), QString::fromLatin1(kFilters[static_cast<int>(picture)]));
-    if (fileName.isEmpty()) return;
-    const RunPlotView &plot = *m_window->plot();
-    const QByteArray bytes =
-        picture == Picture::Png
-            ? RunViewPng(m_window->model(), plot.size(), plot.font(), plot.devicePixelRatioF())
-            : RunViewSvg(m_window->model(), plot.size(), plot.font());
-    const QString shownName = QDir::toNativeSeparators(fileName);
-    if (bytes.isEmpty()) {
-        prompts.message(UserText::RunViewPictureFailed(
-            shownName, QStringLiteral("The picture could not be made.")));
-        return;
-    }
-    const SaveOutcome saved = SaveBytes(fileName, bytes);
-    if (!saved.ok) prompts.message(UserText::RunViewPictureFailed(shownName, saved.error));
+    SaveWithPrompt(
+        m_prompts, picture == Picture::Png ? UserText::kPngFilter : UserText::kSvgFilter,
+        [&](QString &why) {
+            const RunPlotView &plot = *m_window->plot();
+            const QByteArray bytes = picture == Picture::Png
+                                         ? RunViewPng(m_window->model(), plot.size(), plot.font(),
+                                                      plot.devicePixelRatioF())
+                                         : RunViewSvg(m_window->model(), plot.size(), plot.font());
+            if (bytes.isEmpty()) why = UserText::kPictureNotMade;
+            return bytes;
+        },
+        UserText::RunViewPictureFailed);
 }
 
 void RunViewCommands::print()
@@ -172,7 +167,8 @@ void RunViewCommands::print()
     if (!m_window) return;
     const std::unique_ptr<PrintCanvas> canvas = m_canvasFactory();
     if (PrintRunView(*canvas, m_window->model()) != ReportOutcome::Printed) {
-        qWarning("run view not printed: %s", qPrintable(canvas->errorText()));
+        qWarning("%s", qPrintable(UserText::ReportNotPrinted(QStringLiteral("run view"),
+                                                             canvas->errorText())));
         m_prompts.message(UserText::kPrinterError);
     }
 }

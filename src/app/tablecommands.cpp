@@ -77,7 +77,8 @@ void TableCommands::printLog()
     const ReportOutcome outcome = PrintDataReport(
         *canvas, records, count, ShortDateText(m_clock.now().date()), progress.get());
     if (outcome == ReportOutcome::Failed) {
-        qWarning("data report not printed: %s", qPrintable(canvas->errorText()));
+        qWarning("%s", qPrintable(UserText::ReportNotPrinted(QStringLiteral("data report"),
+                                                             canvas->errorText())));
         m_prompts.message(UserText::kPrintDataError, UserText::kMainCaption,
                           Prompts::Severity::Critical);
     }
@@ -90,7 +91,8 @@ void TableCommands::printGraph()
     const ReportOutcome outcome =
         captions ? PrintGraphReport(*canvas, m_state, *captions) : ReportOutcome::Failed;
     if (outcome != ReportOutcome::Printed) {
-        qWarning("graph report not printed: %s", qPrintable(canvas->errorText()));
+        qWarning("%s", qPrintable(UserText::ReportNotPrinted(QStringLiteral("graph report"),
+                                                             canvas->errorText())));
         m_prompts.message(UserText::kPrinterError, UserText::kAppTitle,
                           Prompts::Severity::Critical);
     }

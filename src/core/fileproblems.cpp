@@ -1,5 +1,7 @@
 #include "fileproblems.h"
 
+#include "usertexts.h"
+
 #include <QFile>
 
 #include <cstring>
@@ -7,25 +9,23 @@
 
 QString FileKindText(mode_t mode)
 {
-    if (S_ISREG(mode)) return QStringLiteral("a file");
-    if (S_ISDIR(mode)) return QStringLiteral("a folder");
-    if (S_ISLNK(mode)) return QStringLiteral("a symbolic link");
-    if (S_ISFIFO(mode)) return QStringLiteral("a named pipe (FIFO)");
-    if (S_ISSOCK(mode)) return QStringLiteral("a socket");
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("a device");
-    return QStringLiteral("not a regular file");
+    if (S_ISREG(mode)) return UserText::kKindFile;
+    if (S_ISDIR(mode)) return UserText::kKindFolder;
+    if (S_ISLNK(mode)) return UserText::kKindLink;
+    if (S_ISFIFO(mode)) return UserText::kKindPipe;
+    if (S_ISSOCK(mode)) return UserText::kKindSocket;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return UserText::kKindDevice;
+    return UserText::kKindOther;
 }
 
 QString NotAFileReason(mode_t mode)
 {
     if (S_ISREG(mode)) return {};
-    if (S_ISDIR(mode)) return QStringLiteral("It is a folder.");
-    if (S_ISLNK(mode))
-        return QStringLiteral("It is a symbolic link; only a file itself is written to.");
+    if (S_ISDIR(mode)) return UserText::kIsAFolder;
+    if (S_ISLNK(mode)) return UserText::kIsALink;
     const QString kind = FileKindText(mode);
-    if (kind.startsWith(QLatin1String("not ")))
-        return QStringLiteral("It is %1; only a file can be written to.").arg(kind);
-    return QStringLiteral("It is %1, not a file.").arg(kind);
+    if (kind == UserText::kKindOther) return UserText::IsNoFileToWrite(kind);
+    return UserText::IsNotAFile(kind);
 }
 
 QString NotAFileReason(const QString &path)

@@ -2,6 +2,8 @@
 
 #include "alarmcommand.h"
 #include "recordinginterval.h"
+#include "texts.h"
+#include "usertexts.h"
 
 #include <QCommandLineParser>
 
@@ -16,15 +18,6 @@ const QString kAlarmDelay = QStringLiteral("alarm-delay");
 const QString kAlarmHysteresis = QStringLiteral("alarm-hysteresis");
 const QString kOnAlarm = QStringLiteral("on-alarm");
 
-// A number with a dot, whatever the locale: the same command works everywhere.
-std::optional<double> Number(const QString &text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
 // Each value of --alarm-high or --alarm-low: VALUE (the main reading) or main=VALUE or
 // second=VALUE. An error, or empty.
 QString TakeLimits(const QStringList &values, const QString &option,
@@ -36,13 +29,9 @@ QString TakeLimits(const QStringList &values, const QString &option,
         ReadingLimits *limits = nullptr;
         if (reading == QLatin1String("main")) limits = &alarms.main;
         if (reading == QLatin1String("second")) limits = &alarms.second;
-        const std::optional<double> value = Number(given.mid(equals + 1));
-        if (!limits || !value)
-            return QStringLiteral(
-                       "--%1 takes a number, or main=NUMBER or second=NUMBER: not \"%2\".")
-                .arg(option, given);
-        if ((limits->*which).on)
-            return QStringLiteral("--%1 is given twice for the %2 reading.").arg(option, reading);
+        const std::optional<double> value = FiniteNumber(given.mid(equals + 1));
+        if (!limits || !value) return UserText::LimitRefused(option, given);
+        if ((limits->*which).on) return UserText::LimitTwice(option, reading);
         limits->*which = {true, *value};
     }
     return {};
@@ -58,18 +47,16 @@ QString TakeAlarmOptions(const QCommandLineParser &parser, HeadlessOptions &out)
     if (!error.isEmpty()) return error;
     const bool anyAlarmOption = parser.isSet(kAlarmUnit) || parser.isSet(kAlarmDelay) ||
                                 parser.isSet(kAlarmHysteresis) || parser.isSet(kOnAlarm);
-    if (anyAlarmOption && !alarms.anyOn())
-        return QStringLiteral("--alarm-unit, --alarm-delay, --alarm-hysteresis and --on-alarm need "
-                              "--alarm-high or --alarm-low.");
+    if (anyAlarmOption && !alarms.anyOn()) return UserText::kAlarmOptionsNeedLimit;
     if (parser.isSet(kAlarmUnit)) {
         alarms.unit = TemperatureUnitOfLetter(parser.value(kAlarmUnit).trimmed());
-        if (!alarms.unit) return QStringLiteral("--alarm-unit takes C, F or K.");
+        if (!alarms.unit) return UserText::OptionTakes(kAlarmUnit, UserText::kUnitLetters);
     }
     const auto seconds = [&parser](const QString &option, double &into) -> QString {
         if (!parser.isSet(option)) return {};
-        const std::optional<double> value = Number(parser.value(option));
+        const std::optional<double> value = FiniteNumber(parser.value(option));
         if (!value || *value < 0 || *value > 86400)
-            return QStringLiteral("--%1 takes a number from 0 to 86400.").arg(option);
+            return UserText::OptionTakes(option, UserText::kSecondsUpToADay);
         into = *value;
         return {};
     };
@@ -79,7 +66,7 @@ QString TakeAlarmOptions(const QCommandLineParser &parser, HeadlessOptions &out)
     if (parser.isSet(kOnAlarm)) {
         // Split as a shell would split words, but never run through one.
         const std::optional<QStringList> words = SplitCommandWords(parser.value(kOnAlarm));
-        if (!words) return QStringLiteral("--on-alarm needs a command (with every quote closed).");
+        if (!words) return UserText::kOnAlarmNeedsCommand;
         out.onAlarm = *words;
     }
     return {};
@@ -150,18 +137,15 @@ HeadlessOptions HeadlessOptionsFrom(const QCommandLineParser &parser)
     const bool hasInterval = parser.isSet(QStringLiteral("interval"));
     const bool hasStyle = parser.isSet(QStringLiteral("csv-style"));
     if (!out.headless) {
-        if (hasRecord || hasInterval || hasStyle)
-            out.error = QStringLiteral("--record, --interval and --csv-style are for --headless.");
+        if (hasRecord || hasInterval || hasStyle) out.error = UserText::kRecordOptionsNeedHeadless;
         for (const QString &option :
              {kAlarmHigh, kAlarmLow, kAlarmUnit, kAlarmDelay, kAlarmHysteresis, kOnAlarm})
             if (out.error.isEmpty() && parser.isSet(option))
-                out.error = QStringLiteral("--%1 is for --headless; with a window the limits "
-                                           "are set in Alarm limits\u2026 (Ctrl+Shift+L).")
-                                .arg(option);
+                out.error = UserText::AlarmOptionNeedsHeadless(option);
         return out;
     }
     if (out.port.isEmpty() || out.recordPath.isEmpty()) {
-        out.error = QStringLiteral("--headless needs --port PORT and --record FILE.");
+        out.error = UserText::kHeadlessNeedsPortAndFile;
         return out;
     }
     if (hasInterval) {
@@ -171,15 +155,15 @@ HeadlessOptions HeadlessOptionsFrom(const QCommandLineParser &parser)
         if (seconds)
             out.intervalSeconds = *seconds;
         else
-            out.error = QStringLiteral("--interval takes %1.").arg(RecordingIntervalRange());
+            out.error = UserText::OptionTakes(QStringLiteral("interval"), RecordingIntervalRange());
     }
     if (hasStyle && out.error.isEmpty()) {
         if (const std::optional<CsvStyle> style =
                 CsvStyle::fromWord(parser.value(QStringLiteral("csv-style"))))
             out.csvStyle = *style;
         else
-            out.error = QStringLiteral("--csv-style takes %1.")
-                            .arg(CsvStyle::words().join(QStringLiteral(", ")));
+            out.error = UserText::OptionTakes(QStringLiteral("csv-style"),
+                                              CsvStyle::words().join(QStringLiteral(", ")));
     }
     if (out.error.isEmpty()) out.error = TakeAlarmOptions(parser, out);
     return out;

@@ -1,5 +1,7 @@
 #include "journal.h"
 
+#include "usertexts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -154,7 +156,7 @@ void Journal::apply(const DiskWriter::Status &status)
         if (!status.journalProblem.isEmpty())
             qWarning("journal: %s", qPrintable(status.journalProblem));
         else
-            qWarning("journal: %s holds every reading again", qPrintable(m_filePath));
+            qWarning("journal: %s", qPrintable(UserText::JournalWholeAgain(m_filePath)));
         m_writerProblem = status.journalProblem;
     }
     noteBacklog(status.backlog);
@@ -165,7 +167,7 @@ void Journal::noteBacklog(qint64 backlog)
 {
     if (backlog > kFarBehind && !m_farBehind) {
         m_farBehind = true;
-        qWarning("journal: %lld readings wait for the disk", static_cast<long long>(backlog));
+        qWarning("journal: %s", qPrintable(UserText::JournalWaitsForDisk(backlog)));
         updateProblem();
     } else if (m_farBehind && backlog < kFarBehind / 2) {
         m_farBehind = false;
@@ -185,18 +187,12 @@ void Journal::updateProblem()
 {
     QStringList parts;
     if (!m_writerProblem.isEmpty())
-        parts << QStringLiteral("The journal cannot be written: %1 The readings are kept in "
-                                "memory, and the journal is tried again every %2 s.")
-                     .arg(m_writerProblem)
-                     .arg(qMax(1, m_retryIntervalMs / 1000));
-    if (m_farBehind)
-        parts << QStringLiteral("The journal is more than %1 readings behind the log (a slow "
-                                "disk); they are kept in memory until it catches up.")
-                     .arg(kFarBehind);
+        parts << UserText::JournalNotWritten(m_writerProblem, qMax(1, m_retryIntervalMs / 1000));
+    if (m_farBehind) parts << UserText::JournalFarBehind(kFarBehind);
     for (const QString &warning : std::as_const(m_warnings))
-        parts << (m_filePath.isEmpty() ? warning
-                                       : QStringLiteral("%1 The journal is \"%2\".")
-                                             .arg(warning, QDir::toNativeSeparators(m_filePath)));
+        parts << (m_filePath.isEmpty()
+                      ? warning
+                      : UserText::JournalWarningAt(warning, QDir::toNativeSeparators(m_filePath)));
     const QString text = parts.join(QLatin1Char('\n'));
     if (text == m_shownProblem) return;
     m_shownProblem = text;

@@ -3,6 +3,7 @@
 #include "fileproblems.h"
 #include "linescan.h"
 #include "receivecycle.h"
+#include "usertexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -280,15 +281,14 @@ QString NotOurs(const struct stat &st)
 {
     QString kind = KindOf(st);
     if (!kind.isEmpty()) return kind;
-    if (st.st_uid != ::geteuid()) return QStringLiteral("a file of another user");
-    if (st.st_nlink != 1) return QStringLiteral("a file with more than one name (a hard link)");
+    if (st.st_uid != ::geteuid()) return UserText::kFileOfAnotherUser;
+    if (st.st_nlink != 1) return UserText::kHardLink;
     return {};
 }
 
 QString PassedOver(const QString &path, const QString &why)
 {
-    return QStringLiteral("\"%1\" is %2, not a journal of this program; it was left as it is.")
-        .arg(QDir::toNativeSeparators(path), why);
+    return UserText::NotAJournal(QDir::toNativeSeparators(path), why);
 }
 
 enum class FolderCheck
@@ -332,7 +332,7 @@ FolderCheck CheckFolder(const QString &path, bool create, Fd &fd, QString &why)
         return FolderCheck::Failed;
     }
     if (st.st_uid != ::geteuid()) {
-        why = QStringLiteral("a folder of another user");
+        why = UserText::kFolderOfAnotherUser;
         return FolderCheck::Foreign;
     }
     // An older run made it with the usual rights; it is ours, so it is made private (on a
@@ -360,7 +360,7 @@ Folder OpenFolder(const QString &path, bool create)
 {
     Folder out;
     if (path.isEmpty()) {
-        out.error = QStringLiteral("No folder was given for the journal.");
+        out.error = UserText::kNoJournalFolder;
         return out;
     }
     QString firstWhy;
@@ -373,34 +373,27 @@ Folder OpenFolder(const QString &path, bool create)
             out.fd = std::move(fd);
             out.path = candidate;
             if (n > 1)
-                out.warning = QStringLiteral("\"%1\" is %2, not a private folder of yours; it was "
-                                             "left as it is, and the journal is kept in \"%3\".")
-                                  .arg(QDir::toNativeSeparators(path), firstWhy,
-                                       QDir::toNativeSeparators(candidate));
+                out.warning = UserText::JournalKeptBeside(QDir::toNativeSeparators(path), firstWhy,
+                                                          QDir::toNativeSeparators(candidate));
             return out;
         case FolderCheck::Missing:
             if (!create) return out;
-            why = QStringLiteral("gone as soon as it was made");
+            why = UserText::kGoneAsMade;
             break;
         case FolderCheck::Foreign:
             if (firstWhy.isEmpty()) firstWhy = why;
             if (!create) {
-                out.warning = QStringLiteral("\"%1\" is %2, not a folder of yours; it was left as "
-                                             "it is.")
-                                  .arg(QDir::toNativeSeparators(path), why);
+                out.warning = UserText::NotYourFolder(QDir::toNativeSeparators(path), why);
                 return out;
             }
             continue;
         case FolderCheck::Failed:
             break;
         }
-        out.error = QStringLiteral("The folder \"%1\" cannot be made or opened: %2")
-                        .arg(QDir::toNativeSeparators(candidate), why);
+        out.error = UserText::FolderNotMade(QDir::toNativeSeparators(candidate), why);
         return out;
     }
-    out.error = QStringLiteral("\"%1\" is %2, not a private folder of yours, and no folder could "
-                               "be made beside it.")
-                    .arg(QDir::toNativeSeparators(path), firstWhy);
+    out.error = UserText::NoFolderBeside(QDir::toNativeSeparators(path), firstWhy);
     return out;
 }
 
@@ -524,8 +517,8 @@ SlotScan ScanSlots(int dirFd, const QString &folderPath, bool wantOwn, bool want
                                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
                     if (!fd.valid()) {
                         if (errno == EEXIST) continue; // another instance made it just now
-                        out.error = QStringLiteral("\"%1\" cannot be made: %2")
-                                        .arg(QDir::toNativeSeparators(path), ErrnoText(errno));
+                        out.error =
+                            UserText::FileNotMade(QDir::toNativeSeparators(path), ErrnoText(errno));
                         mayCreate = false; // the same would happen to every other name
                         break;
                     }
@@ -574,8 +567,7 @@ SlotScan ScanSlots(int dirFd, const QString &folderPath, bool wantOwn, bool want
         }
     }
     if (wantOwn && !out.own && out.error.isEmpty())
-        out.error = QStringLiteral("Every journal in \"%1\" is in use.")
-                        .arg(QDir::toNativeSeparators(folderPath));
+        out.error = UserText::EveryJournalInUse(QDir::toNativeSeparators(folderPath));
     if (out.own) out.error.clear();
     return out;
 }

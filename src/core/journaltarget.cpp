@@ -1,6 +1,7 @@
 #include "journaltarget.h"
 
 #include "fileproblems.h"
+#include "usertexts.h"
 
 #include <QDir>
 
@@ -127,8 +128,8 @@ bool JournalTarget::writePending()
     const int fd = m_file->fd.get();
     if (m_cutAt) {
         if (::ftruncate(fd, *m_cutAt) != 0) {
-            fail(QStringLiteral("\"%1\" cannot be emptied: %2")
-                     .arg(QDir::toNativeSeparators(filePath()), ErrnoText(errno)));
+            fail(UserText::JournalNotEmptied(QDir::toNativeSeparators(filePath()),
+                                             ErrnoText(errno)));
             return false;
         }
         m_inFile = *m_cutAt;
@@ -141,9 +142,8 @@ bool JournalTarget::writePending()
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             // A full disk gives a short count first and its reason on the next try.
-            fail(
-                QStringLiteral("\"%1\" cannot be written: %2")
-                    .arg(QDir::toNativeSeparators(filePath()), ErrnoText(n == 0 ? ENOSPC : errno)));
+            fail(UserText::FileNotWritten(QDir::toNativeSeparators(filePath()),
+                                          ErrnoText(n == 0 ? ENOSPC : errno)));
             return false;
         }
         m_written += n;
@@ -159,8 +159,7 @@ void JournalTarget::sync()
     if (::fdatasync(m_file->fd.get()) != 0) {
         // What the system could not write may be gone from its cache: all of it again later.
         m_rewriteWhole = true;
-        fail(QStringLiteral("\"%1\" cannot be written to the disk: %2")
-                 .arg(QDir::toNativeSeparators(filePath()), ErrnoText(errno)));
+        fail(UserText::FileNotOnDisk(QDir::toNativeSeparators(filePath()), ErrnoText(errno)));
         return;
     }
     m_dirty = false;
@@ -177,7 +176,7 @@ void JournalTarget::checkNames()
     if (StillNamed(m_folder.path, m_folder.fd.get()) &&
         StillNamedAt(m_folder.fd.get(), m_file->name, m_file->fd.get()))
         return;
-    fail(QStringLiteral("\"%1\" was removed or moved.").arg(QDir::toNativeSeparators(filePath())));
+    fail(UserText::JournalRemoved(QDir::toNativeSeparators(filePath())));
 }
 
 void JournalTarget::fail(const QString &problem)

@@ -24,6 +24,19 @@ void FillRecord(DataRecord &record, const DecodedReading &r, const QString &show
                     r.UnitSign.has_value()};
 }
 
+TableRow TableRowFor(const DataRecord &record)
+{
+    return {QString::number(record.No), record.FuncText, record.DataText, UnitShownText(record),
+            record.TimeText};
+}
+
+QString UnitShownText(const DataRecord &record)
+{
+    const DisplayMarks &m = record.Marks;
+    const bool shown = m.known ? m.unitShown : record.UnitText != kInitialUnitText;
+    return shown ? record.UnitText : QString();
+}
+
 std::optional<FrameOutcome> ReceiveFrame(SharedState &state, const MeterFrame &frame,
                                          const QDateTime &now, const QLocale &locale)
 {
@@ -57,8 +70,7 @@ std::optional<FrameOutcome> ReceiveFrame(SharedState &state, const DecodedReadin
 
     FillRecord(*record, r, state.shownUnit, now, locale);
 
-    out.row = {QString::number(record->No), record->FuncText, record->DataText,
-               r.UnitSign.value_or(QString()), record->TimeText};
+    out.row = TableRowFor(*record);
 
     if (!state.Browsing) {
         FollowNewestPage(state);

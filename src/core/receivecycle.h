@@ -30,7 +30,7 @@ struct PanelView
     QString clockRight;              // Label21
 };
 
-// A row of the data table: NO., FUNC, DATA, UNIT (empty without a unit code), TIME.
+// A row of the data table: NO., FUNC, DATA, UNIT (empty where the frame showed none), TIME.
 enum TableColumn
 {
     ColumnNo,
@@ -57,6 +57,14 @@ std::optional<FrameOutcome> ReceiveFrame(SharedState &state, const DecodedReadin
 // The same for a frame's bytes, decoded in `locale`.
 std::optional<FrameOutcome> ReceiveFrame(SharedState &state, const MeterFrame &frame,
                                          const QDateTime &now, const QLocale &locale = QLocale());
+
+// The table's row of a logged reading, received or opened from a file.
+TableRow TableRowFor(const DataRecord &record);
+
+// The unit the display showed with the reading; empty where the frame showed none. A record of
+// an older file, which kept only the unit carried on, gives that (but the sign shown before any
+// frame showed one).
+QString UnitShownText(const DataRecord &record);
 
 // Everything a record holds but its number, from the decoded reading. The unit is the
 // reading's own, or `shownUnit` (the one the display kept) when it has none.

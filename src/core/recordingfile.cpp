@@ -2,6 +2,7 @@
 
 #include "fileproblems.h"
 #include "spreadsheetcsv.h"
+#include "usertexts.h"
 
 #include <QFile>
 
@@ -13,12 +14,8 @@
 
 namespace RecordingFile {
 
-namespace {
-
-bool WriteAll(int fd, const QByteArray &bytes, int &error)
+bool WriteAll(int fd, const char *data, qint64 size, int &error)
 {
-    const char *data = bytes.constData();
-    qint64 size = bytes.size();
     while (size > 0) {
         const ssize_t n = ::write(fd, data, std::size_t(size));
         if (n < 0 && errno == EINTR) continue;
@@ -31,6 +28,8 @@ bool WriteAll(int fd, const QByteArray &bytes, int &error)
     }
     return true;
 }
+
+namespace {
 
 // The reading number of the file's last line of a reading (events' lines have none), the file's
 // lines ending at `end`; 0 when none.
@@ -81,7 +80,7 @@ Opened Open(const QString &path, Existing existing, CsvStyle style)
         out.error = why;
         return out;
     };
-    if (path.isEmpty()) return fail(QStringLiteral("No file name was given."));
+    if (path.isEmpty()) return fail(UserText::kNoFileName);
     const QByteArray name = QFile::encodeName(path);
     // Looked at before opening: opening a pipe or a device may wait or do something.
     if (const QString problem = NotAFileReason(path); !problem.isEmpty()) return fail(problem);
@@ -97,9 +96,7 @@ Opened Open(const QString &path, Existing existing, CsvStyle style)
     out.id = {quint64(st.st_dev), quint64(st.st_ino)};
     // Two recordings into one file would mix their lines.
     if (::flock(out.fd, LOCK_EX | LOCK_NB) != 0)
-        return fail(errno == EWOULDBLOCK
-                        ? QStringLiteral("Another recording is being written to it.")
-                        : ErrnoText(errno));
+        return fail(errno == EWOULDBLOCK ? UserText::kAnotherRecording : ErrnoText(errno));
     ::fcntl(out.fd, F_SETFL, ::fcntl(out.fd, F_GETFL) & ~O_NONBLOCK);
     bool hasHeading = false;
     if (existing == Existing::Replace || st.st_size == 0) {
@@ -110,10 +107,7 @@ Opened Open(const QString &path, Existing existing, CsvStyle style)
         if (n < 0) return fail(ErrnoText(errno));
         start.truncate(n);
         // Lines of another layout or style would make a file no reader takes whole.
-        if (SpreadsheetCsv::styleOf(start) != style)
-            return fail(QStringLiteral("It holds something other than a recording in this "
-                                       "layout and style and is left as it is; choose another "
-                                       "name."));
+        if (SpreadsheetCsv::styleOf(start) != style) return fail(UserText::kNotThisRecordingKind);
         // A line cut off by a crash would run into the next one: the recording goes on after
         // the last whole line.
         off_t end = st.st_size;
@@ -126,7 +120,9 @@ Opened Open(const QString &path, Existing existing, CsvStyle style)
     }
     if (!hasHeading) {
         int error = 0;
-        if (!WriteAll(out.fd, SpreadsheetCsv::heading(style), error)) return fail(ErrnoText(error));
+        const QByteArray heading = SpreadsheetCsv::heading(style);
+        if (!WriteAll(out.fd, heading.constData(), heading.size(), error))
+            return fail(ErrnoText(error));
     }
     return out;
 }

@@ -36,4 +36,8 @@ struct Opened
 
 Opened Open(const QString &path, Existing existing, CsvStyle style);
 
+// Writes all the bytes at the file's offset, again after a short write; false with the system's
+// error (ENOSPC for a write that took nothing: a full disk).
+bool WriteAll(int fd, const char *data, qint64 size, int &error);
+
 } // namespace RecordingFile

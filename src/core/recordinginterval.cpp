@@ -1,5 +1,7 @@
 #include "recordinginterval.h"
 
+#include "usertexts.h"
+
 #include <cmath>
 
 bool IsRecordingInterval(double seconds)
@@ -22,14 +24,11 @@ std::optional<double> ParseRecordingInterval(const QString &text, const QLocale 
         seconds = strict.toDouble(trimmed, &ok);
     }
     if (ok && IsRecordingInterval(seconds)) return seconds;
-    if (error)
-        *error = QStringLiteral("The recording interval is %1; \"%2\" is not.")
-                     .arg(RecordingIntervalRange(), trimmed);
+    if (error) *error = UserText::RecordingIntervalRefused(RecordingIntervalRange(), trimmed);
     return std::nullopt;
 }
 
 QString RecordingIntervalRange()
 {
-    return QStringLiteral("a number of seconds from 0 (every reading) to %1, to the millisecond")
-        .arg(kMaxRecordingIntervalSeconds);
+    return UserText::RecordingIntervalRange(kMaxRecordingIntervalSeconds);
 }

@@ -1,6 +1,8 @@
 #include "recordingtarget.h"
 
 #include "fileproblems.h"
+#include "recordingfile.h"
+#include "usertexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,25 +10,6 @@
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-bool WriteAll(int fd, const char *data, qint64 size, int &error)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, std::size_t(size));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n == 0 ? ENOSPC : errno;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-} // namespace
 
 RecordingTarget::~RecordingTarget()
 {
@@ -56,7 +39,7 @@ void RecordingTarget::line(const QByteArray &line)
 {
     if (m_fd < 0) return;
     int error = 0;
-    if (WriteAll(m_fd, line.constData(), line.size(), error)) {
+    if (RecordingFile::WriteAll(m_fd, line.constData(), line.size(), error)) {
         m_size += line.size();
         ++m_lines;
         m_dirty = true;
@@ -65,8 +48,7 @@ void RecordingTarget::line(const QByteArray &line)
     // A cut line would spoil the file for every reader: it ends at the last whole line, and
     // that much is made to last.
     if (::ftruncate(m_fd, m_size) == 0) ::fdatasync(m_fd);
-    fail(QStringLiteral("\"%1\" cannot be written: %2")
-             .arg(QDir::toNativeSeparators(m_path), ErrnoText(error)));
+    fail(UserText::FileNotWritten(QDir::toNativeSeparators(m_path), ErrnoText(error)));
 }
 
 QString RecordingTarget::stop()
@@ -99,8 +81,7 @@ void RecordingTarget::sync()
 {
     m_lastSync = Clock::now();
     if (::fdatasync(m_fd) != 0) {
-        fail(QStringLiteral("\"%1\" cannot be written to the disk: %2")
-                 .arg(QDir::toNativeSeparators(m_path), ErrnoText(errno)));
+        fail(UserText::FileNotOnDisk(QDir::toNativeSeparators(m_path), ErrnoText(errno)));
         return;
     }
     m_dirty = false;
@@ -122,11 +103,11 @@ void RecordingTarget::check()
     if (::fstat(m_fd, &held) != 0) return;
     // A file renamed over it leaves the held one without a link: the name is what tells.
     if (::lstat(QFile::encodeName(m_path).constData(), &named) != 0) {
-        fail(QStringLiteral("\"%1\" was deleted or moved away.").arg(shown));
+        fail(UserText::RecordingDeleted(shown));
     } else if (named.st_dev != m_device || named.st_ino != m_inode) {
-        fail(QStringLiteral("\"%1\" was replaced by another file.").arg(shown));
+        fail(UserText::RecordingReplaced(shown));
     } else if (held.st_size < m_size) {
-        fail(QStringLiteral("\"%1\" was cut short by another program.").arg(shown));
+        fail(UserText::RecordingCutShort(shown));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "linescan.h"
 #include "savedrun.h"
 #include "spreadsheetcsv.h"
+#include "usertexts.h"
 
 #include <cerrno>
 #include <cstring>
@@ -38,9 +39,8 @@ void StreamSpreadsheetCsv(int fd, const QByteArray &heading, RunFileResult &out,
             const QRegularExpressionMatch match = where.match(read.error);
             out.refusal =
                 match.hasMatch()
-                    ? QStringLiteral("Line %1 is not a reading as this program writes it: %2.")
-                          .arg(batchFirstLine + match.captured(1).toLongLong() - 2)
-                          .arg(match.captured(2))
+                    ? UserText::NotAReading(batchFirstLine + match.captured(1).toLongLong() - 2,
+                                            match.captured(2))
                     : read.error;
             return false;
         }
@@ -51,9 +51,7 @@ void StreamSpreadsheetCsv(int fd, const QByteArray &heading, RunFileResult &out,
     const auto take = [&](QByteArrayView line, LineScan::Shape shape, const LineScan::Place &) {
         ++lineNo;
         if (shape == LineScan::Shape::TooLong) {
-            out.refusal = QStringLiteral("Line %1 is not a reading as this program writes it: "
-                                         "it is too long.")
-                              .arg(lineNo);
+            out.refusal = UserText::NotAReading(lineNo, UserText::kLineTooLong);
             return false;
         }
         const QByteArrayView text = line.endsWith('\r') ? line.chopped(1) : line;
@@ -75,8 +73,7 @@ void StreamSpreadsheetCsv(int fd, const QByteArray &heading, RunFileResult &out,
         });
     if (out.refusal.isEmpty() && !batch.isEmpty()) readBatch();
     if (cancelled && cancelled->load()) out.cancelled = true;
-    if (out.refusal.isEmpty() && out.found == 0)
-        out.refusal = QStringLiteral("It holds no readings.");
+    if (out.refusal.isEmpty() && out.found == 0) out.refusal = UserText::kHoldsNoReadings;
 }
 
 } // namespace

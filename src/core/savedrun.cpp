@@ -7,6 +7,7 @@
 #include "spreadsheetcsv.h"
 #include "textreport.h"
 #include "timetext.h"
+#include "usertexts.h"
 
 #include <QFile>
 #include <QLocale>
@@ -174,12 +175,6 @@ void TakeIntoLog(SharedState &state, const QList<DataRecord> &records)
     FollowNewestPage(state);
 }
 
-TableRow TableRowFor(const DataRecord &record)
-{
-    return {QString::number(record.No), record.FuncText, record.DataText,
-            record.UnitText == kInitialUnitText ? QString() : record.UnitText, record.TimeText};
-}
-
 std::optional<double> ValueFromDataText(QStringView dataText)
 {
     const std::optional<DataTextParts> parts = ParseDataText(dataText);
@@ -237,15 +232,15 @@ SavedRun ReadSavedRun(int fd, const ReadProgress &progress)
         return out;
     }
     if (S_ISDIR(st.st_mode)) {
-        out.refusal = QStringLiteral("It is a folder.");
+        out.refusal = UserText::kIsAFolder;
         return out;
     }
     if (!S_ISREG(st.st_mode)) {
-        out.refusal = QStringLiteral("It is not a regular file.");
+        out.refusal = UserText::kNotARegularFile;
         return out;
     }
     if (st.st_size == 0) {
-        out.refusal = QStringLiteral("It is empty.");
+        out.refusal = UserText::kIsEmpty;
         return out;
     }
 
@@ -381,31 +376,25 @@ SavedRun ReadSavedRun(int fd, const ReadProgress &progress)
     if (cancelled) {
         out = SavedRun();
         out.cancelled = true;
-        out.refusal = QStringLiteral("The opening was cancelled.");
+        out.refusal = UserText::kOpeningCancelled;
         return out;
     }
     if (out.kind == SavedRun::Kind::None) {
-        out.refusal = QStringLiteral("It is neither a text report nor a CSV file of this "
-                                     "program: its first line is neither a report's title nor "
-                                     "a CSV heading of the program's.");
+        out.refusal = UserText::kNoSavedRun;
         return out;
     }
     if (badLine > 0) {
         out.kind = SavedRun::Kind::None;
         out.found = 0;
         out.events.clear();
-        out.refusal =
-            badWhy.isEmpty()
-                ? QStringLiteral("Line %1 is not a reading as this program writes it.").arg(badLine)
-                : QStringLiteral("Line %1 is not a reading as this program writes it: %2.")
-                      .arg(badLine)
-                      .arg(badWhy);
+        out.refusal = badWhy.isEmpty() ? UserText::NotAReading(badLine)
+                                       : UserText::NotAReading(badLine, badWhy);
         return out;
     }
     if (out.found == 0) {
         out.kind = SavedRun::Kind::None;
         out.events.clear();
-        out.refusal = QStringLiteral("It holds no readings.");
+        out.refusal = UserText::kHoldsNoReadings;
         return out;
     }
     // The events counted among the readings kept.

@@ -47,9 +47,6 @@ SavedRun ReadSavedRun(int fd, const ReadProgress &progress = {});
 // The log becomes these readings, numbered from 1, the page on the newest as after the last of
 // them had just been received.
 void TakeIntoLog(SharedState &state, const QList<DataRecord> &records);
-// The table's row of a logged reading. (A reading of a frame without a unit left the table's
-// unit cell empty; the record keeps the sign shown, which is what the row shows here.)
-TableRow TableRowFor(const DataRecord &record);
 
 // One reading's line of each kind (line end taken off) as the record the program logged;
 // none for a line that is no reading of that kind. The number is the file's own.

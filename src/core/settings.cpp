@@ -1,8 +1,17 @@
 #include "settings.h"
 
+#include "fileproblems.h"
+#include "texts.h"
+#include "usertexts.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,18 +24,20 @@ const QString kRecordingIntervalKey = QStringLiteral("recording/interval");
 
 const QString kAlarmGroup = QStringLiteral("alarms");
 
-// A number that an edited file may have spoilt: none unless finite.
-std::optional<double> FiniteNumber(const QVariant &value)
-{
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok || !std::isfinite(number)) return std::nullopt;
-    return number;
-}
-
 QString WindowKey(const QString &window)
 {
     return QStringLiteral("windows/%1").arg(window);
+}
+
+// What stands at the settings file's place when it is no file to read; empty for a regular file
+// (a link to one included) and for none at all, which the first write makes.
+QString NotASettingsFile(const QString &file)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    return FileKindText(st.st_mode);
 }
 
 } // namespace
@@ -35,14 +46,26 @@ Settings::Settings() = default;
 
 Settings::Settings(const QString &file)
 {
-    if (!file.isEmpty()) m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    if (file.isEmpty()) return;
+    // QSettings reads its file as it is made: a named pipe there would hold the start for ever,
+    // and a device would be read.
+    if (const QString kind = NotASettingsFile(file); !kind.isEmpty()) {
+        qWarning("settings: %s",
+                 qPrintable(UserText::SettingsPassedOver(QDir::toNativeSeparators(file), kind)));
+        return;
+    }
+    m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
 Settings::~Settings() = default;
 
 QString Settings::defaultFile()
 {
-    return QSettings().fileName();
+    // Where QSettings() keeps them on this platform, found without making one: it would read
+    // the file.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/%1/%2.conf")
+               .arg(QCoreApplication::organizationName(), QCoreApplication::applicationName());
 }
 
 QString Settings::fullScale() const
@@ -116,7 +139,7 @@ AlarmSettings Settings::alarms() const
     m_settings->beginGroup(kAlarmGroup);
     const auto limit = [this](const QString &name) {
         AlarmLimit limit;
-        const std::optional<double> value = FiniteNumber(m_settings->value(name));
+        const std::optional<double> value = FiniteNumber(m_settings->value(name).toString());
         limit.on = value && m_settings->value(name + QStringLiteral("On")).toBool();
         limit.value = value.value_or(0);
         return limit;
@@ -124,10 +147,10 @@ AlarmSettings Settings::alarms() const
     out.main = {limit(QStringLiteral("mainHigh")), limit(QStringLiteral("mainLow"))};
     out.second = {limit(QStringLiteral("secondHigh")), limit(QStringLiteral("secondLow"))};
     out.unit = TemperatureUnitOfLetter(m_settings->value(QStringLiteral("unit")).toString());
-    out.delaySeconds =
-        std::max(0.0, FiniteNumber(m_settings->value(QStringLiteral("delay"))).value_or(0));
-    out.hysteresis =
-        std::max(0.0, FiniteNumber(m_settings->value(QStringLiteral("hysteresis"))).value_or(0));
+    out.delaySeconds = std::max(
+        0.0, FiniteNumber(m_settings->value(QStringLiteral("delay")).toString()).value_or(0));
+    out.hysteresis = std::max(
+        0.0, FiniteNumber(m_settings->value(QStringLiteral("hysteresis")).toString()).value_or(0));
     out.sound = m_settings->value(QStringLiteral("sound"), true).toBool();
     m_settings->endGroup();
     return out;

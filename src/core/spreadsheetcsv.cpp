@@ -4,6 +4,7 @@
 #include "datatext.h"
 #include "linescan.h"
 #include "readingrules.h"
+#include "receivecycle.h"
 #include "texts.h"
 
 #include <array>
@@ -168,10 +169,7 @@ QByteArray line(const DataRecord &r, qint64 reading, CsvStyle style)
         out += sep;
     }
     out += sep;
-    // The unit as the display showed it: none where the frame carried none. A record made from
-    // an older file's texts knows only the unit carried on, which is all there is to say.
-    const bool unitShown = m.known ? m.unitShown : r.UnitText != kInitialUnitText;
-    if (unitShown) CsvField::append(out, r.UnitText, sep);
+    CsvField::append(out, UnitShownText(r), sep);
     out += sep;
     if (m.known) {
         bool first = true;

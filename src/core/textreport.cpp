@@ -2,6 +2,7 @@
 
 #include "fileproblems.h"
 #include "texts.h"
+#include "usertexts.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -35,7 +36,7 @@ QString writeAll(QFileDevice &file, const QByteArray &bytes)
     while (done < bytes.size()) {
         const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
         if (n < 0) return file.errorString();
-        if (n == 0) return QStringLiteral("The file was not written completely.");
+        if (n == 0) return UserText::kNotWrittenCompletely;
         done += n;
     }
     return {};
@@ -71,7 +72,7 @@ QByteArray TextReportBytes(std::span<const DataRecord> records, const QString &t
 
 SaveOutcome SaveBytes(const QString &path, const QByteArray &bytes)
 {
-    if (path.isEmpty()) return {false, QStringLiteral("No file name was given.")};
+    if (path.isEmpty()) return {false, UserText::kNoFileName};
     if (const QString problem = TargetProblem(path); !problem.isEmpty()) return {false, problem};
     // Unbuffered: a full disk then fails the write itself, with the system's reason. Through
     // the buffer the failure only shows at the final flush, which the save file's commit
@@ -86,7 +87,6 @@ SaveOutcome SaveBytes(const QString &path, const QByteArray &bytes)
     }
     if (!file.commit()) return {false, file.errorString()};
     // The last word: what is on disk now must be all of it.
-    if (QFileInfo(path).size() != bytes.size())
-        return {false, QStringLiteral("The file was not written completely.")};
+    if (QFileInfo(path).size() != bytes.size()) return {false, UserText::kNotWrittenCompletely};
     return {true, {}};
 }

@@ -21,6 +21,14 @@ QString FormatTenths(double value, const QLocale &locale)
     return text;
 }
 
+std::optional<double> FiniteNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
 QString ShortestDecimal(double value, const QLocale &locale)
 {
     if (value == 0) return QStringLiteral("0");

@@ -1,6 +1,7 @@
 // Number, date and time texts as the user's locale writes them.
 #pragma once
 
+#include <optional>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -8,6 +9,10 @@
 // Round half away from zero to one decimal, as the display pattern "####.0" does:
 // no leading zero (".5", ".0"), exactly one decimal, "-" for negatives, no grouping.
 QString FormatTenths(double value, const QLocale &locale = QLocale());
+
+// A number as the program's own files and command line write it (a dot, whatever the locale;
+// blanks around it allowed); none unless it is one and finite.
+std::optional<double> FiniteNumber(const QString &text);
 
 // Shortest decimal form: no trailing zeros, no exponent, "-" for negatives.
 QString ShortestDecimal(double value, const QLocale &locale = QLocale());

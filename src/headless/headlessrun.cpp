@@ -28,13 +28,10 @@ HeadlessRun::HeadlessRun(Options options, QObject *parent)
     m_link.setTap(m_run.frameTap());
     connect(&m_link, &MeterLink::frameReceived, this, &HeadlessRun::takeFrame);
     connect(&m_run.recording(), &Recording::failed, this, &HeadlessRun::recordingFailed);
-    connect(&m_link, &MeterLink::deviceLost, this, [this](const QString &reason) {
-        say(QStringLiteral("%1: %2; waiting for the meter to come back")
-                .arg(m_link.portName(), reason));
-    });
-    connect(&m_link, &MeterLink::reattached, this, [this](const QString &portName) {
-        say(QStringLiteral("%1: the meter is back").arg(portName));
-    });
+    connect(&m_link, &MeterLink::deviceLost, this,
+            [this](const QString &reason) { say(UserText::MeterLost(m_link.portName(), reason)); });
+    connect(&m_link, &MeterLink::reattached, this,
+            [this](const QString &portName) { say(UserText::MeterBack(portName)); });
     connect(&m_link, &MeterLink::aligned, this, [this] { say(statusLine()); });
     connect(&m_link, &MeterLink::waitingForDevice, this,
             [this](bool waiting) { m_waiting = waiting; });
@@ -81,11 +78,8 @@ bool HeadlessRun::start()
         m_alarms =
             std::make_unique<HeadlessAlarms>(m_run.alarms(), m_options.alarms, m_options.onAlarm,
                                              [this](const QString &line) { say(line); });
-    say(QStringLiteral("recording from %1 to \"%2\"%3")
-            .arg(m_options.port, QDir::toNativeSeparators(m_options.recordPath),
-                 m_options.intervalSeconds > 0
-                     ? QStringLiteral(", one reading every %1 s").arg(m_options.intervalSeconds)
-                     : QString()));
+    say(UserText::RecordingFrom(m_options.port, QDir::toNativeSeparators(m_options.recordPath),
+                                m_options.intervalSeconds));
     m_status.start();
     return true;
 }
@@ -97,21 +91,13 @@ void HeadlessRun::takeFrame(const ArrivedFrame &frame)
 
 QString HeadlessRun::statusLine() const
 {
-    QString state;
-    if (m_waiting)
-        state = QStringLiteral("waiting for the meter to come back");
-    else if (m_link.state() == MeterLink::State::Online)
-        state = QStringLiteral("ONLINE");
-    else if (m_link.state() == MeterLink::State::Aligning)
-        state = QStringLiteral("ALIGNING");
-    else
-        state = QStringLiteral("OFFLINE");
-    return QStringLiteral("%1 %2; %3 readings, %4 recorded to \"%5\"; %6 discarded")
-        .arg(state, m_link.portName())
-        .arg(m_readings)
-        .arg(m_run.recording().kept())
-        .arg(QDir::toNativeSeparators(m_options.recordPath),
-             CountedText(m_link.drops().batches, "batch", "batches"));
+    const QString &state = m_waiting                                    ? UserText::kWaitingForMeter
+                           : m_link.state() == MeterLink::State::Online ? UserText::kOnline
+                           : m_link.state() == MeterLink::State::Aligning ? UserText::kAligning
+                                                                          : UserText::kOffline;
+    return UserText::RecorderStatus(state, m_link.portName(), m_readings, m_run.recording().kept(),
+                                    QDir::toNativeSeparators(m_options.recordPath),
+                                    CountedText(m_link.drops().batches, "batch", "batches"));
 }
 
 void HeadlessRun::recordingFailed(const QString &reason)
@@ -139,7 +125,7 @@ void HeadlessRun::stop()
         m_exitCode = 1;
         if (wasRecording) say(UserText::RecordingStopped(recording.error()));
     }
-    say(QStringLiteral("stopped; ") + statusLine());
+    say(UserText::RecorderStopped(statusLine()));
     m_run.finish(written);
     QCoreApplication::exit(m_exitCode);
 }

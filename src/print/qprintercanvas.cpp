@@ -1,5 +1,7 @@
 #include "qprintercanvas.h"
 
+#include "core/usertexts.h"
+
 #include <cups/cups.h>
 #include <QFile>
 #include <QFontMetricsF>
@@ -49,7 +51,7 @@ bool QPrinterCanvas::begin(Orientation orientation)
     if (m_toQueue) {
         // With no default, Qt would quietly take the first queue it finds.
         const QPrinterInfo target = QPrinterInfo::defaultPrinter();
-        if (target.isNull()) return fail(QStringLiteral("There is no default printer."));
+        if (target.isNull()) return fail(UserText::kNoDefaultPrinter);
         m_destination = target.printerName();
         m_spool = std::make_unique<QTemporaryDir>();
         if (!m_spool->isValid()) return fail(m_spool->errorString());
@@ -62,9 +64,8 @@ bool QPrinterCanvas::begin(Orientation orientation)
         QPageSize(QPageSize::A4),
         orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
         QMarginsF(kMarginPoints, kMarginPoints, kMarginPoints, kMarginPoints), QPageLayout::Point);
-    if (!m_printer->setPageLayout(layout)) return fail(QStringLiteral("A4 paper is not offered."));
-    if (!m_painter.begin(m_printer.get()))
-        return fail(QStringLiteral("The printer could not start the document."));
+    if (!m_printer->setPageLayout(layout)) return fail(UserText::kNoA4);
+    if (!m_painter.begin(m_printer.get())) return fail(UserText::kDocumentNotStarted);
     m_painter.scale(m_printer->logicalDpiX() / kTwipsPerInch,
                     m_printer->logicalDpiY() / kTwipsPerInch);
     m_painter.setRenderHint(QPainter::Antialiasing, false);
@@ -75,7 +76,7 @@ bool QPrinterCanvas::begin(Orientation orientation)
 
 bool QPrinterCanvas::setFont(const QString &family, int pointSize, bool bold)
 {
-    if (!m_painter.isActive()) return fail(QStringLiteral("The document is not open."));
+    if (!m_painter.isActive()) return fail(UserText::kDocumentNotOpen);
     // Rows set their font again and again; building it once keeps a page cheap.
     const QFont &current = m_painter.font();
     if (m_fontSet && current.family() == family && current.pixelSize() == pointSize * 20 &&
@@ -99,7 +100,7 @@ int QPrinterCanvas::paperWidth() const
 
 bool QPrinterCanvas::drawText(int x, int y, const QString &text)
 {
-    if (!m_painter.isActive()) return fail(QStringLiteral("The document is not open."));
+    if (!m_painter.isActive()) return fail(UserText::kDocumentNotOpen);
     // Qt places text by its baseline.
     m_painter.drawText(QPointF(x, y + m_ascent), text);
     return true;
@@ -107,7 +108,7 @@ bool QPrinterCanvas::drawText(int x, int y, const QString &text)
 
 bool QPrinterCanvas::drawLine(int x1, int y1, int x2, int y2, LineStyle style)
 {
-    if (!m_painter.isActive()) return fail(QStringLiteral("The document is not open."));
+    if (!m_painter.isActive()) return fail(UserText::kDocumentNotOpen);
     QPen pen = m_painter.pen();
     pen.setStyle(style == LineStyle::Dotted ? Qt::DotLine : Qt::SolidLine);
     m_painter.setPen(pen);
@@ -117,7 +118,7 @@ bool QPrinterCanvas::drawLine(int x1, int y1, int x2, int y2, LineStyle style)
 
 bool QPrinterCanvas::drawDot(int centreX, int centreY, int radius)
 {
-    if (!m_painter.isActive()) return fail(QStringLiteral("The document is not open."));
+    if (!m_painter.isActive()) return fail(UserText::kDocumentNotOpen);
     QPen pen = m_painter.pen();
     pen.setStyle(Qt::SolidLine);
     m_painter.setPen(pen);
@@ -129,7 +130,7 @@ bool QPrinterCanvas::drawDot(int centreX, int centreY, int radius)
 
 bool QPrinterCanvas::setColor(QRgb colour)
 {
-    if (!m_painter.isActive()) return fail(QStringLiteral("The document is not open."));
+    if (!m_painter.isActive()) return fail(UserText::kDocumentNotOpen);
     QPen pen = m_painter.pen();
     pen.setColor(QColor::fromRgb(colour));
     m_painter.setPen(pen);
@@ -138,15 +139,15 @@ bool QPrinterCanvas::setColor(QRgb colour)
 
 bool QPrinterCanvas::newPage()
 {
-    if (!m_painter.isActive()) return fail(QStringLiteral("The document is not open."));
-    if (!m_printer->newPage()) return fail(QStringLiteral("The printer could not start a page."));
+    if (!m_painter.isActive()) return fail(UserText::kDocumentNotOpen);
+    if (!m_printer->newPage()) return fail(UserText::kPageNotStarted);
     return true;
 }
 
 bool QPrinterCanvas::end()
 {
-    if (!m_painter.isActive()) return fail(QStringLiteral("The document is not open."));
-    if (!m_painter.end()) return fail(QStringLiteral("The document could not be finished."));
+    if (!m_painter.isActive()) return fail(UserText::kDocumentNotOpen);
+    if (!m_painter.end()) return fail(UserText::kDocumentNotFinished);
     if (!m_toQueue) return true;
     const bool queued = submitToQueue();
     m_spool.reset();
@@ -195,9 +196,7 @@ const CupsCalls &Cups()
 bool QPrinterCanvas::submitToQueue()
 {
     const CupsCalls &cups = Cups();
-    if (!cups.loaded)
-        return fail(QStringLiteral("The printing system (CUPS) is not installed or cannot be "
-                                   "loaded."));
+    if (!cups.loaded) return fail(UserText::kNoCups);
     const QByteArray name = m_destination.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
     const QByteArray instance = m_destination.section(QLatin1Char('/'), 1).toLocal8Bit();
     cups_dest_t *dest = cups.getNamedDest(CUPS_HTTP_DEFAULT, name.constData(),

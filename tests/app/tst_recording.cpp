@@ -62,9 +62,16 @@ void RecordingTest::recordsThroughFullLogAndNew()
     QVERIFY(f.startOnline());
     RecordingCommands &commands = Commands(f);
     QVERIFY(!commands.stopAction()->isEnabled());
+    // A folder as the name: refused, and not where the next dialog starts.
+    f.prompts.fileNames = {dir.path()};
+    commands.recordAction()->trigger();
+    QVERIFY(!f.app->run().recording().isRecording());
+    QCOMPARE(f.prompts.severities(), QList<Prompts::Severity>{Prompts::Severity::Critical});
+    QVERIFY(f.prompts.succeededFiles.isEmpty());
     f.prompts.fileNames = {path};
     commands.recordAction()->trigger();
     QVERIFY2(f.app->run().recording().isRecording(), qPrintable(f.app->run().recording().error()));
+    QCOMPARE(f.prompts.succeededFiles, QStringList{path});
     QCOMPARE(f.prompts.asked.last().text, QStringLiteral("Record to file"));
     QVERIFY(f.bar().showsRecording());
     QVERIFY(f.bar().toolTip().contains(path));
@@ -238,6 +245,7 @@ void RecordingTest::spreadsheetExportOfTheLog()
     QCOMPARE(ReadAll(path), SpreadsheetCsv::exportBytes(f.app->run().state(),
                                                         CsvStyle(CsvStyle::Kind::SemicolonComma)));
     QCOMPARE(f.prompts.count("message"), 1);
+    QCOMPARE(f.prompts.succeededFiles, (QStringList{path, path}));
 }
 
 void RecordingTest::theEndOfTheRunEndsIt()

@@ -1,15 +1,21 @@
 // What the program remembers between runs, across two runs on the same settings file: the full
 // scale, and the main and graph windows' places, which are used only where they lie whole on
-// one of the screens there are now (two screens here, as the offscreen platform is told).
+// one of the screens there are now (two screens here, as the offscreen platform is told). The
+// real program starts whatever stands at the settings file's place.
 #include "appfixture.h"
 #include "core/settings.h"
+#include "core/usertexts.h"
 #include "ui/common/trendcontrols.h"
 #include "ui/graph/graphform.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,6 +48,7 @@ private Q_SLOTS:
     void keptFromRunToRun();
     void placeOffTheScreensIsIgnored_data();
     void placeOffTheScreensIsIgnored();
+    void startsWithAPipeForSettings();
 
 private:
     QTemporaryDir m_dir;
@@ -115,6 +122,61 @@ void RememberedTest::placeOffTheScreensIsIgnored()
     QCOMPARE(run.f.panel().trend().fullScaleText(),
              fullScale == QLatin1String("40") ? QStringLiteral("40") : QStringLiteral("400"));
     run.end();
+}
+
+namespace {
+
+// Whether the process has its own handler for the signal yet (/proc's SigCgt mask).
+bool Catches(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+} // namespace
+
+void RememberedTest::startsWithAPipeForSettings()
+{
+    // A named pipe where the settings are kept: reading it would wait for a writer for ever.
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("config/vantrel")));
+    const QString file = home.filePath(QStringLiteral("config/vantrel/vantrel.conf"));
+    QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    PtyPair line;
+    QVERIFY(line.isValid());
+    QProcess vantrel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VANTREL_TALLY_ON_TERM"), QStringLiteral("1"));
+    vantrel.setProcessEnvironment(env);
+    vantrel.start(qEnvironmentVariable("VANTREL_BUILD_DIR") + QStringLiteral("/src/app/vantrel"),
+                  {QStringLiteral("--port"), line.slavePath()});
+    QVERIFY(vantrel.waitForStarted(30000));
+    // Up and running: its handler of SIGTERM is set once the windows stand.
+    const bool started =
+        QTest::qWaitFor([&] { return Catches(vantrel.processId(), SIGTERM); }, 60000);
+    if (!started) vantrel.kill();
+    QVERIFY2(started, "the program did not come up");
+    vantrel.terminate();
+    QVERIFY(vantrel.waitForFinished(30000));
+    QCOMPARE(vantrel.exitCode(), 0);
+    const QString err = QString::fromLocal8Bit(vantrel.readAllStandardError());
+    QVERIFY2(
+        err.contains(QStringLiteral("settings: ") +
+                     UserText::SettingsPassedOver(file, QStringLiteral("a named pipe (FIFO)"))),
+        qPrintable(err));
+    QVERIFY2(err.contains(QLatin1String("vantrel: 0 frames logged")), qPrintable(err));
+    struct stat st
+    {
+    };
+    QCOMPARE(::lstat(QFile::encodeName(file).constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
 }
 
 // Two screens side by side, told to the offscreen platform before it starts.

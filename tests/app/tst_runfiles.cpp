@@ -4,6 +4,7 @@
 // opens its last readings and says so; a connected meter and an unsaved log are asked about first;
 // PNG, SVG and PDF of the graph.
 #include "app/commandmenu.h"
+#include "app/recordingcommands.h"
 #include "app/runfilecommands.h"
 #include "app/tablecommands.h"
 #include "appfixture.h"
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void unsavedLogIsOfferedFirst_data();
     void unsavedLogIsOfferedFirst();
     void connectedMeterIsAskedAbout();
+    void exportSaysWhereTimesAreMissing();
     void graphAsPictures();
     void inTheCommandMenu();
 };
@@ -141,6 +143,7 @@ void RunFilesTest::opensAsReceived()
     QCOMPARE(opened.prompts.texts(QStringLiteral("open")), QStringList{QStringLiteral("Open")});
     QCOMPARE(opened.prompts.count(QStringLiteral("message")), 0);
     QCOMPARE(opened.prompts.count(QStringLiteral("question")), 0); // the log was empty
+    QCOMPARE(opened.prompts.succeededFiles, QStringList{path});    // the next dialog starts there
 
     const SharedState &is = opened.app->run().state();
     QCOMPARE(is.DataCount, was.DataCount);
@@ -181,7 +184,16 @@ void RunFilesTest::opensAsReceived()
             QCOMPARE(opened.cell(row, col), live.cell(row, col));
         QCOMPARE(opened.cell(row, 2), dataText(346 - row));
     }
-    QCOMPARE(opened.cell(1, 3), live.app->run().state().record(345).UnitText);
+    // The unit as the live table showed it where the file kept it: empty where a frame showed
+    // none (every fourth here, the newest among them). The older files kept only the unit
+    // carried on, and the panel's sign before any frame showed one, which no cell shows.
+    QVERIFY(live.cell(1, 3).isEmpty());
+    for (int row = 1; row <= 345; ++row) {
+        const QString carried = was.record(346 - row).UnitText;
+        QCOMPARE(opened.cell(row, 3), spreadsheet                   ? live.cell(row, 3)
+                                      : carried == kInitialUnitText ? QString()
+                                                                    : carried);
+    }
     // Both charts and their page numbers as live.
     for (int k = 0; k < 3; ++k)
         QCOMPARE(opened.panelText(qPrintable(QStringLiteral("Label7_%1").arg(k))),
@@ -227,6 +239,7 @@ void RunFilesTest::refusedFileLeavesTheLog()
     QCOMPARE(f.app->run().state().DataCount, 12);
     QCOMPARE(f.table().countLabel()->text(), QStringLiteral("12"));
     QCOMPARE(f.table().model()->gridRowCount(), 12 + 2);
+    QVERIFY(f.prompts.succeededFiles.isEmpty());
     QCOMPARE(f.cell(1, 0), QStringLiteral("12"));
 }
 
@@ -317,6 +330,11 @@ void RunFilesTest::unsavedLogIsOfferedFirst()
     QCOMPARE(f.prompts.texts(QStringLiteral("question")),
              QStringList{QStringLiteral("Do you want to save data?")});
     QCOMPARE(f.app->run().state().DataCount, opened ? 3 : 7);
+    // Only what was written or opened decides where the next dialog starts.
+    QStringList succeeded;
+    if (saveAs) succeeded << dir.filePath(QStringLiteral("unsaved.txt"));
+    if (opened) succeeded << run;
+    QCOMPARE(f.prompts.succeededFiles, succeeded);
     QCOMPARE(f.table().countLabel()->text(), opened ? QStringLiteral("3") : QStringLiteral("7"));
     if (saveAs) QCOMPARE(Read(dir.filePath(QStringLiteral("unsaved.txt"))), unsaved);
 }
@@ -349,6 +367,53 @@ void RunFilesTest::connectedMeterIsAskedAbout()
     QTest::qWait(100);
     QCOMPARE(f.app->run().state().DataCount, 4);
     QCOMPARE(f.cell(1, 0), QStringLiteral("4"));
+}
+
+void RunFilesTest::exportSaysWhereTimesAreMissing()
+{
+    // A quoted CSV whose time texts no locale reads: the readings come without times.
+    QTemporaryDir dir;
+    AppFixture f;
+    f.start();
+    f.prompts.fileNames << Write(dir, QStringLiteral("old.csv"),
+                                 QuotedCsv(3, "1.5/.0", "K", "some day\\noon"));
+    Commands(f).openRun();
+    QCOMPARE(f.app->run().state().DataCount, 3);
+    RecordingCommands *exporter = f.app->findChild<RecordingCommands *>();
+    QVERIFY(exporter);
+    const QString path = dir.filePath(QStringLiteral("export.csv"));
+    f.prompts.fileNames << path;
+    exporter->exportSpreadsheet();
+    // Written all the same, and told why the times are missing.
+    const SpreadsheetCsv::ReadResult written = SpreadsheetCsv::read(Read(path));
+    QCOMPARE(written.records.size(), 3);
+    QVERIFY(!written.records.first().Arrival.isValid());
+    QCOMPARE(f.prompts.texts(QStringLiteral("message")),
+             QStringList{UserText::ExportedWithoutTimes(3, 3)});
+    QVERIFY(UserText::ExportedWithoutTimes(3, 3).contains(QLatin1String("time column is empty")));
+    QCOMPARE(f.prompts.severities(), QList<Prompts::Severity>{Prompts::Severity::Information});
+
+    // Readings received after them have their times: only the opened ones are counted.
+    QVERIFY(f.fillLog(2));
+    f.prompts.asked.clear();
+    f.prompts.fileNames << path;
+    exporter->exportSpreadsheet();
+    QCOMPARE(f.prompts.texts(QStringLiteral("message")),
+             QStringList{UserText::ExportedWithoutTimes(3, 5)});
+    QVERIFY(UserText::ExportedWithoutTimes(3, 5).contains(QLatin1String("for 3 of its 5")));
+    // Cancelled: nothing saved, nothing told.
+    f.prompts.asked.clear();
+    exporter->exportSpreadsheet();
+    QCOMPARE(f.prompts.count(QStringLiteral("message")), 0);
+
+    // A log whose readings all have their times tells nothing.
+    AppFixture live;
+    live.start();
+    QVERIFY(live.fillLog(2));
+    live.prompts.fileNames << dir.filePath(QStringLiteral("live.csv"));
+    live.app->findChild<RecordingCommands *>()->exportSpreadsheet();
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("live.csv"))));
+    QCOMPARE(live.prompts.count(QStringLiteral("message")), 0);
 }
 
 void RunFilesTest::graphAsPictures()
@@ -421,6 +486,7 @@ void RunFilesTest::graphAsPictures()
     commands.saveGraph(RunFileCommands::Picture::Png);
     QCOMPARE(f.prompts.count(QStringLiteral("message")), 1);
     QVERIFY(f.prompts.texts(QStringLiteral("message")).first().contains(QLatin1String("folder")));
+    QCOMPARE(f.prompts.succeededFiles, (QStringList{png, svg, pdf}));
 }
 
 void RunFilesTest::inTheCommandMenu()

@@ -195,7 +195,8 @@ void RunViewCommandsTest::showsARecordingLongerThanALogBesideIt()
             r.Arrival = r.Arrival.addSecs(20 * round);
             bytes += SpreadsheetCsv::line(r, round * 1000 + n);
         }
-    f.prompts.fileNames << Write(dir, QStringLiteral("night.csv"), bytes);
+    const QString night = Write(dir, QStringLiteral("night.csv"), bytes);
+    f.prompts.fileNames << night;
     Commands(f).openWindow();
     RunViewWindow &window = *Commands(f).window();
     window.findChild<QToolButton *>(QStringLiteral("openButton"))->click();
@@ -208,6 +209,7 @@ void RunViewCommandsTest::showsARecordingLongerThanALogBesideIt()
     QCOMPARE(f.app->run().state().DataCount, 25);
     QCOMPARE(window.model().log().size(), 25);
     QCOMPARE(f.prompts.count(QStringLiteral("message")), 0);
+    QCOMPARE(f.prompts.succeededFiles, QStringList{night}); // the next dialog starts there
     auto *back = window.findChild<QToolButton *>(QStringLiteral("logButton"));
     QVERIFY(!back->isHidden());
     back->click();
@@ -223,6 +225,7 @@ void RunViewCommandsTest::showsARecordingLongerThanALogBesideIt()
                 .value(0)
                 .startsWith(QStringLiteral("\"%1\" cannot be shown: It is neither").arg(notes)));
     QVERIFY(!window.model().showsOpened());
+    QCOMPARE(f.prompts.succeededFiles, QStringList{night});
 }
 
 void RunViewCommandsTest::picturesAndPrint()
@@ -253,6 +256,8 @@ void RunViewCommandsTest::picturesAndPrint()
     QVERIFY(f.prompts.texts(QStringLiteral("message"))
                 .first()
                 .startsWith(QStringLiteral("The run view could not be saved to")));
+    QCOMPARE(f.prompts.severities(), QList<Prompts::Severity>{Prompts::Severity::Critical});
+    QCOMPARE(f.prompts.succeededFiles, (QStringList{png, svg}));
 
     // Printed: the sheet as a PDF, read back; a printer that fails says so as the graph's does.
     const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));

@@ -226,6 +226,7 @@ void TableCommandsTest::commandEndings()
     if (!messages.isEmpty()) // the data report's box carries the main caption, the graph's not
         QCOMPARE(f.prompts.asked.last().caption, key == "print" ? kMainCaption : kAppTitle);
     QCOMPARE(QFile::exists(path), fileName == "tmp");
+    QCOMPARE(f.prompts.succeededFiles, fileName == "tmp" ? QStringList{path} : QStringList());
     if (key == "new") {
         QCOMPARE(f.state.DataCount, 0);
         QVERIFY(!f.state.Browsing);
@@ -313,6 +314,7 @@ void TableCommandsTest::exportThatCannotBeWritten()
              qPrintable(messages[0]));
     QVERIFY(messages[0].size() > QDir::toNativeSeparators(path).size() + 34); // has a reason
     if (how == "full") QCOMPARE(readAll(path), older);
+    QVERIFY(f.prompts.succeededFiles.isEmpty()); // the next dialog does not start there
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(),
              how == "full" ? 1 : 0); // no temporary left behind
 }

@@ -28,6 +28,8 @@ public:
     SaveChoice saveFileAndType(const QString &title, const QString &filter) override;
     // Takes its name from fileNames too.
     QString openFileName(const QString &title, const QString &filter) override;
+    // Noted in succeededFiles.
+    void succeeded(const QString &fileName) override { succeededFiles << fileName; }
 
     // Answers are taken in order; when a list runs out: No, and cancel (empty name).
     QList<Answer> answers;
@@ -37,6 +39,7 @@ public:
     std::function<void()> whileOpen;
 
     QList<Asked> asked;
+    QStringList succeededFiles; // the files saved or opened as asked, in order
     int count(const QString &kind) const;
     QStringList texts(const QString &kind) const;
     QList<Severity> severities() const; // of the messages

@@ -1,6 +1,7 @@
 #include "prompts.h"
 
 #include "core/settings.h"
+#include "core/userfolder.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -54,9 +55,10 @@ QString QtPrompts::openFileName(const QString &title, const QString &filter)
 
 Prompts::SaveChoice QtPrompts::fileName(const QString &title, const QString &filter, bool save)
 {
-    // A remembered folder that is gone (an unplugged stick) leaves the dialog where Qt starts.
+    // A remembered folder that is gone (an unplugged stick), or that an older version kept
+    // although nothing was saved there, leaves the dialog where Qt starts.
     QString folder = m_settings ? m_settings->lastFolder() : QString();
-    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) folder.clear();
+    if (!IsUserFolder(folder)) folder.clear();
     QFileDialog dialog(m_parent, title, folder, QtFilterFromPairs(filter));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -76,8 +78,13 @@ Prompts::SaveChoice QtPrompts::fileName(const QString &title, const QString &fil
     // The platform's own dialog may not add it.
     if (save)
         choice.fileName = WithExtension(choice.fileName, FilterExtension(filter, choice.type));
-    if (m_settings) m_settings->rememberFolderOf(choice.fileName);
     return choice;
+}
+
+void QtPrompts::succeeded(const QString &fileName)
+{
+    if (m_settings && !fileName.isEmpty() && IsUserFolder(QFileInfo(fileName).absolutePath()))
+        m_settings->rememberFolderOf(fileName);
 }
 
 QString QtFilterFromPairs(const QString &filter)

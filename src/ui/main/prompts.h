@@ -59,6 +59,9 @@ public:
     }
     // An open dialog for an existing file, filter as above. Empty when cancelled.
     virtual QString openFileName(const QString &title, const QString &filter) = 0;
+    // A file chosen in one of these dialogs was written or read as asked. Told only then, so a
+    // save that failed (into /proc, say) never decides where the next dialog starts.
+    virtual void succeeded(const QString &fileName) { Q_UNUSED(fileName) }
 };
 
 // The real boxes and dialogs.
@@ -67,7 +70,7 @@ class QtPrompts final : public Prompts
 public:
     explicit QtPrompts(QWidget *parent = nullptr) : m_parent(parent) {}
     void setParent(QWidget *parent) { m_parent = parent; }
-    // The file dialogs start in the folder last used and remember the one chosen.
+    // The file dialogs start in the folder of the last file that succeeded.
     void setSettings(Settings *settings) { m_settings = settings; }
     void message(const QString &text, const QString &caption = kAppTitle,
                  Severity severity = Severity::Information) override;
@@ -76,6 +79,7 @@ public:
     QString saveFileName(const QString &title, const QString &filter) override;
     SaveChoice saveFileAndType(const QString &title, const QString &filter) override;
     QString openFileName(const QString &title, const QString &filter) override;
+    void succeeded(const QString &fileName) override;
 
 private:
     SaveChoice fileName(const QString &title, const QString &filter, bool save);

@@ -1,7 +1,8 @@
 // The real file dialogs and message boxes of the prompts: the dialogs start in the folder last
-// saved to or opened from, remember the one chosen, pass over a remembered folder that is gone,
-// add the chosen file type's extension to a name typed without one and tell which type was
-// chosen; a message box shows the icon of its severity.
+// saved to or opened from, remember a folder only once a file there was saved or opened, pass
+// over a remembered folder that is gone or the kernel's, add the chosen file type's extension to a
+// name typed without one and tell which type was chosen; a message box shows the icon of its
+// severity.
 #include "core/settings.h"
 #include "ui/main/prompts.h"
 
@@ -75,13 +76,15 @@ void FileDialogsTest::startWhereLastLeft()
     prompts.setSettings(&settings);
     DialogAnswer answer;
 
-    // Saved into "runs": the name as typed, and the folder remembered.
+    // Chosen in "runs": the name as typed, and the folder remembered once the file is saved.
     const QString report = dir.filePath(QStringLiteral("runs/monday.txt"));
     answer.answerNext(report);
     QCOMPARE(
         prompts.saveFileName(QStringLiteral("Save"), QStringLiteral("text files (*.txt)|*.txt")),
         report);
     QCOMPARE(answer.acceptMode, QStringLiteral("save"));
+    QCOMPARE(settings.lastFolder(), QString());
+    prompts.succeeded(report);
     QCOMPARE(settings.lastFolder(), dir.filePath(QStringLiteral("runs")));
 
     // The open dialog starts there.
@@ -93,6 +96,8 @@ void FileDialogsTest::startWhereLastLeft()
              existing.fileName());
     QCOMPARE(answer.shownFolder, dir.filePath(QStringLiteral("runs")));
     QCOMPARE(answer.acceptMode, QStringLiteral("open"));
+    QCOMPARE(settings.lastFolder(), dir.filePath(QStringLiteral("runs")));
+    prompts.succeeded(existing.fileName());
     QCOMPARE(settings.lastFolder(), dir.filePath(QStringLiteral("gone")));
 
     // A remembered folder that is gone is passed over; a cancel remembers nothing.
@@ -103,6 +108,16 @@ void FileDialogsTest::startWhereLastLeft()
         QString());
     QVERIFY(answer.shownFolder != dir.filePath(QStringLiteral("gone")));
     QCOMPARE(settings.lastFolder(), dir.filePath(QStringLiteral("gone")));
+
+    // A folder of the kernel's is never remembered, and one an older version kept is passed
+    // over: listing /proc reads files that block for ever.
+    prompts.succeeded(QStringLiteral("/proc/nope.png"));
+    QCOMPARE(settings.lastFolder(), dir.filePath(QStringLiteral("gone")));
+    settings.rememberFolderOf(QStringLiteral("/sys/class/x.png"));
+    answer.answerNext(QString());
+    QCOMPARE(prompts.openFileName(QStringLiteral("Open"), QStringLiteral("all files (*)|*")),
+             QString());
+    QVERIFY2(!answer.shownFolder.startsWith(QLatin1String("/sys")), qPrintable(answer.shownFolder));
 }
 
 void FileDialogsTest::extensionOfTheChosenType()
