@@ -1,6 +1,7 @@
 #include "journalfiles.h"
 
 #include "fileproblems.h"
+#include "lastkept.h"
 #include "linescan.h"
 #include "receivecycle.h"
 #include "usertexts.h"
@@ -433,32 +434,28 @@ LeftOver ReadLeftOver(int fd)
         int number = 0;
         QString unit; // a frame's, when it shows none of its own
     };
-    std::vector<Kept> ring(kMaxLeftOver);
+    LastKept<Kept> ring(kMaxLeftOver);
     Replay replay;
-    qint64 found = 0;
     LineScan::ForEachLine(
         fd, 0, kMaxLine,
         [&](QByteArrayView line, LineScan::Shape shape, const LineScan::Place &place) {
             if (shape != LineScan::Shape::Whole) return true;
             const Replay::Kind kind = replay.take(line);
-            if (kind == Replay::Kind::Record || kind == Replay::Kind::Frame) {
-                Kept &kept = ring[std::size_t(found++ % kMaxLeftOver)];
-                kept.place = place;
-                kept.number = replay.number();
-                kept.unit = kind == Replay::Kind::Frame ? replay.unitBefore() : QString();
-            }
+            if (kind == Replay::Kind::Record || kind == Replay::Kind::Frame)
+                ring.add({place, replay.number(),
+                          kind == Replay::Kind::Frame ? replay.unitBefore() : QString()});
             return true;
         });
 
     // Second pass: the kept readings, each read again by its place.
     LeftOver out;
-    out.found = found;
-    const qint64 count = qMin<qint64>(found, kMaxLeftOver);
+    out.found = ring.seen();
+    const qint64 count = qint64(ring.size());
+    const qint64 found = out.found;
     out.records.reserve(count);
     QByteArray line;
     const QLocale locale;
-    for (qint64 i = found - count; i < found; ++i) {
-        const Kept &kept = ring[std::size_t(i % kMaxLeftOver)];
+    for (const Kept &kept : ring.takeInOrder()) {
         if (!LineScan::ReadPlace(fd, kept.place, line)) continue;
         DataRecord record;
         if (line.startsWith(kFrameTag)) {

@@ -9,14 +9,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <QFile>
-#include <QRegularExpression>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr qsizetype kMaxLine = 4096;
-constexpr qsizetype kBatchLines = 20000;
 
 // The spreadsheet-ready file from its second line on, a batch at a time through its reader.
 void StreamSpreadsheetCsv(int fd, const QByteArray &heading, RunFileResult &out,
@@ -24,30 +22,13 @@ void StreamSpreadsheetCsv(int fd, const QByteArray &heading, RunFileResult &out,
 {
     // Only the present layout has events' lines.
     const std::optional<CsvStyle> eventStyle = SpreadsheetCsv::styleOf(heading);
-    QByteArray batch;
-    qsizetype batchLines = 0;
+    SpreadsheetCsv::StreamReader reader(heading, QLocale::c(),
+                                        [&](SpreadsheetCsv::ReadResult &read) {
+                                            for (const DataRecord &record : read.records)
+                                                out.series.append(RunReadingOf(record));
+                                            return !(cancelled && cancelled->load());
+                                        });
     qint64 lineNo = 1;
-    qint64 batchFirstLine = 0;
-    const auto readBatch = [&] {
-        const SpreadsheetCsv::ReadResult read =
-            SpreadsheetCsv::read(heading + '\n' + batch, QLocale::c(), kBatchLines);
-        batch.clear();
-        batchLines = 0;
-        if (!read.ok()) {
-            // "line N: why", N counted from the heading the batch was given.
-            static const QRegularExpression where(QStringLiteral("^line (\\d+): (.*)$"));
-            const QRegularExpressionMatch match = where.match(read.error);
-            out.refusal =
-                match.hasMatch()
-                    ? UserText::NotAReading(batchFirstLine + match.captured(1).toLongLong() - 2,
-                                            match.captured(2))
-                    : read.error;
-            return false;
-        }
-        for (const DataRecord &record : read.records)
-            out.series.append(RunReadingOf(record));
-        return !(cancelled && cancelled->load());
-    };
     const auto take = [&](QByteArrayView line, LineScan::Shape shape, const LineScan::Place &) {
         ++lineNo;
         if (shape == LineScan::Shape::TooLong) {
@@ -59,11 +40,8 @@ void StreamSpreadsheetCsv(int fd, const QByteArray &heading, RunFileResult &out,
         // An event's line is no reading (the reader checks it all the same).
         if (!eventStyle || !SpreadsheetCsv::isEventLine(text, *eventStyle)) ++out.found;
         // Past the readings kept, the rest are only counted.
-        if (out.series.size() + batchLines >= maxReadings) return true;
-        if (batch.isEmpty()) batchFirstLine = lineNo;
-        batch += text;
-        batch += '\n';
-        return ++batchLines < kBatchLines || readBatch();
+        if (out.series.size() + reader.waiting() >= maxReadings) return true;
+        return reader.add(text, lineNo);
     };
     LineScan::ForEachLine(
         fd, 0, kMaxLine,
@@ -71,7 +49,9 @@ void StreamSpreadsheetCsv(int fd, const QByteArray &heading, RunFileResult &out,
             // The heading was read already.
             return place.offset == 0 || take(line, shape, place);
         });
-    if (out.refusal.isEmpty() && !batch.isEmpty()) readBatch();
+    if (out.refusal.isEmpty()) reader.finish();
+    if (reader.badLine() > 0)
+        out.refusal = UserText::NotAReading(reader.badLine(), reader.badWhy());
     if (cancelled && cancelled->load()) out.cancelled = true;
     if (out.refusal.isEmpty() && out.found == 0) out.refusal = UserText::kHoldsNoReadings;
 }

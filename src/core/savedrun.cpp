@@ -2,6 +2,7 @@
 
 #include "csvfield.h"
 #include "datatext.h"
+#include "lastkept.h"
 #include "linescan.h"
 #include "meterframe.h"
 #include "spreadsheetcsv.h"
@@ -11,8 +12,9 @@
 
 #include <QFile>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QStringList>
+
+#include <optional>
 
 #include <cerrno>
 #include <cstring>
@@ -244,13 +246,9 @@ SavedRun ReadSavedRun(int fd, const ReadProgress &progress)
         return out;
     }
 
-    // The last readings in a ring: only a log's worth is ever held.
-    std::vector<DataRecord> ring;
+    LastKept<DataRecord> kept(MaxLogSize);
     const auto keep = [&](DataRecord &&record) {
-        if (ring.size() < std::size_t(MaxLogSize))
-            ring.push_back(std::move(record));
-        else
-            ring[std::size_t(out.found % MaxLogSize)] = std::move(record);
+        kept.add(std::move(record));
         ++out.found;
     };
     qint64 lineNo = 0;
@@ -262,30 +260,10 @@ SavedRun ReadSavedRun(int fd, const ReadProgress &progress)
     qint64 nextProgress = progressStep;
     // The older files' times, in the forms of the locale they were written in.
     TimeTextReader times;
-    // The spreadsheet-ready file goes to its own reader a batch of lines at a time, each batch
-    // under the file's own heading, the unit shown carried from one batch to the next.
-    constexpr qsizetype kBatchLines = 20000;
-    static_assert(kBatchLines < MaxLogSize); // the reader gives back every reading of a batch
-    QByteArray heading;
-    QString unitShown = kInitialUnitText;
-    QByteArray batch;
-    qsizetype batchLines = 0;
-    qint64 batchFirstLine = 0;
-    const auto readBatch = [&] {
-        SpreadsheetCsv::ReadResult read =
-            SpreadsheetCsv::read(heading + batch, QLocale(), MaxLogSize, unitShown);
-        batch.clear();
-        batchLines = 0;
-        if (!read.ok()) {
-            // "line N: why", N counted from the heading the batch was given.
-            static const QRegularExpression where(QStringLiteral("^line (\\d+): (.*)$"));
-            const QRegularExpressionMatch match = where.match(read.error);
-            badLine = match.hasMatch() ? batchFirstLine + match.captured(1).toLongLong() - 2
-                                       : batchFirstLine;
-            badWhy = match.hasMatch() ? match.captured(2) : read.error;
-            return false;
-        }
-        unitShown = read.unitShown;
+    // The spreadsheet-ready file goes to its own reader a batch at a time.
+    static_assert(SpreadsheetCsv::StreamReader::kBatchLines < MaxLogSize);
+    std::optional<SpreadsheetCsv::StreamReader> spreadsheet;
+    const auto takeBatch = [&](SpreadsheetCsv::ReadResult &read) {
         for (RunEvent &event : read.events) {
             event.after += out.found;
             out.events.append(std::move(event));
@@ -294,6 +272,11 @@ SavedRun ReadSavedRun(int fd, const ReadProgress &progress)
             keep(std::move(record));
         DropEventsBefore(out.events, out.found - MaxLogSize);
         return true;
+    };
+    const auto refusedBy = [&](const SpreadsheetCsv::StreamReader &reader) {
+        badLine = reader.badLine();
+        badWhy = reader.badWhy();
+        return false;
     };
     // A text report's events follow its readings after an empty line.
     bool reportEvents = false;
@@ -316,7 +299,7 @@ SavedRun ReadSavedRun(int fd, const ReadProgress &progress)
             const std::optional<QList<QByteArray>> headings = CsvFields(WithoutCr(line));
             if (SpreadsheetCsv::looksLikeOne(WithoutCr(line).toByteArray())) {
                 out.kind = SavedRun::Kind::SpreadsheetCsv;
-                heading = WithoutCr(line).toByteArray() + "\r\n";
+                spreadsheet.emplace(WithoutCr(line).toByteArray(), QLocale(), takeBatch);
             } else if (items.size() == 3 && (items[0] == kReportTitle.toUtf8() ||
                                              items[0] == kLoggerReportTitle.toUtf8())) {
                 out.kind = SavedRun::Kind::TextReport;
@@ -330,12 +313,7 @@ SavedRun ReadSavedRun(int fd, const ReadProgress &progress)
             }
             return out.kind != SavedRun::Kind::None;
         }
-        if (out.kind == SavedRun::Kind::SpreadsheetCsv) {
-            if (batch.isEmpty()) batchFirstLine = lineNo;
-            batch += line;
-            batch += '\n';
-            return ++batchLines < kBatchLines || readBatch();
-        }
+        if (spreadsheet) return spreadsheet->add(line, lineNo) || refusedBy(*spreadsheet);
         // The report's second line is empty.
         if (out.kind == SavedRun::Kind::TextReport && lineNo == 2) {
             if (WithoutCr(line).isEmpty()) return true;
@@ -371,7 +349,8 @@ SavedRun ReadSavedRun(int fd, const ReadProgress &progress)
         return true;
     };
     LineScan::ForEachLine(fd, 0, kMaxLine, take);
-    if (!batch.isEmpty() && badLine == 0 && !cancelled) readBatch();
+    if (spreadsheet && badLine == 0 && !cancelled && !spreadsheet->finish())
+        refusedBy(*spreadsheet);
 
     if (cancelled) {
         out = SavedRun();
@@ -398,17 +377,15 @@ SavedRun ReadSavedRun(int fd, const ReadProgress &progress)
         return out;
     }
     // The events counted among the readings kept.
-    const qint64 dropped = out.found - qint64(ring.size());
+    const qint64 dropped = out.found - qint64(kept.size());
     for (RunEvent &event : out.events)
         event.after -= dropped;
-    // Oldest first, numbered as the log numbers them.
-    const std::size_t first =
-        ring.size() < std::size_t(MaxLogSize) ? 0 : std::size_t(out.found % MaxLogSize);
-    out.records.reserve(qsizetype(ring.size()));
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-        DataRecord &record = ring[(first + i) % ring.size()];
-        record.No = std::int32_t(i + 1);
-        out.records.append(std::move(record));
+    // Numbered as the log numbers them.
+    std::vector<DataRecord> last = kept.takeInOrder();
+    out.records.reserve(qsizetype(last.size()));
+    for (std::size_t i = 0; i < last.size(); ++i) {
+        last[i].No = std::int32_t(i + 1);
+        out.records.append(std::move(last[i]));
     }
     return out;
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace SpreadsheetCsv {
@@ -647,6 +648,43 @@ ReadResult read(const QByteArray &bytes, const QLocale &locale, qsizetype keepLa
         result.records.back().No = std::int32_t(result.records.size());
     }
     return result;
+}
+
+StreamReader::StreamReader(QByteArray heading, QLocale locale, Take take)
+    : m_heading(std::move(heading)), m_locale(std::move(locale)), m_take(std::move(take))
+{
+    if (!m_heading.endsWith('\n')) m_heading += "\r\n";
+}
+
+bool StreamReader::add(QByteArrayView line, qint64 lineNo)
+{
+    if (m_lines == 0) m_firstLine = lineNo;
+    m_batch += line;
+    m_batch += '\n';
+    return ++m_lines < kBatchLines || readBatch();
+}
+
+bool StreamReader::finish()
+{
+    return m_lines == 0 || readBatch();
+}
+
+bool StreamReader::readBatch()
+{
+    ReadResult read = SpreadsheetCsv::read(m_heading + m_batch, m_locale, kBatchLines, m_unitShown);
+    m_batch.clear();
+    m_lines = 0;
+    if (!read.ok()) {
+        // "line N: why", N counted from the heading the batch was given.
+        static const QRegularExpression where(QStringLiteral("^line (\\d+): (.*)$"));
+        const QRegularExpressionMatch match = where.match(read.error);
+        m_badLine =
+            match.hasMatch() ? m_firstLine + match.captured(1).toLongLong() - 2 : m_firstLine;
+        m_badWhy = match.hasMatch() ? match.captured(2) : read.error;
+        return false;
+    }
+    m_unitShown = read.unitShown;
+    return m_take(read);
 }
 
 } // namespace SpreadsheetCsv

@@ -14,6 +14,7 @@
 #include "runevent.h"
 #include "sharedstate.h"
 
+#include <functional>
 #include <optional>
 #include <QByteArray>
 #include <QList>
@@ -76,5 +77,39 @@ struct ReadResult
 // file does not hold them.
 ReadResult read(const QByteArray &bytes, const QLocale &locale = QLocale(),
                 qsizetype keepLast = MaxLogSize, const QString &unitBefore = kInitialUnitText);
+
+// A file of any length read a batch of lines at a time, in memory bounded by a batch: each
+// batch under the file's heading, the unit shown carried from one to the next, a refused line
+// named by its place in the file.
+class StreamReader
+{
+public:
+    static constexpr qsizetype kBatchLines = 20000;
+    // Each batch read: every reading of it, numbered from 1, and its events. False stops.
+    using Take = std::function<bool(ReadResult &batch)>;
+
+    StreamReader(QByteArray heading, QLocale locale, Take take);
+    // The line `lineNo` of the file (the heading is line 1). False: refused or stopped.
+    bool add(QByteArrayView line, qint64 lineNo);
+    // The lines still waiting. False: refused or stopped.
+    bool finish();
+
+    qsizetype waiting() const { return m_lines; }
+    qint64 badLine() const { return m_badLine; } // 0 while none was refused
+    const QString &badWhy() const { return m_badWhy; }
+
+private:
+    bool readBatch();
+
+    QByteArray m_heading;
+    QLocale m_locale;
+    Take m_take;
+    QString m_unitShown = kInitialUnitText;
+    QByteArray m_batch;
+    qsizetype m_lines = 0;
+    qint64 m_firstLine = 0;
+    qint64 m_badLine = 0;
+    QString m_badWhy;
+};
 
 } // namespace SpreadsheetCsv
