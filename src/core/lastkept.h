@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-template <typename T>
-class LastKept
+template <typename T> class LastKept
 {
 public:
     explicit LastKept(std::size_t capacity) : m_capacity(capacity) {}
@@ -28,7 +27,8 @@ public:
     // The kept items, oldest first; the ring is empty after.
     std::vector<T> takeInOrder()
     {
-        const std::size_t first = m_items.size() < m_capacity ? 0 : std::size_t(m_seen % m_capacity);
+        const std::size_t first =
+            m_items.size() < m_capacity ? 0 : std::size_t(m_seen % m_capacity);
         std::vector<T> out;
         out.reserve(m_items.size());
         for (std::size_t i = 0; i < m_items.size(); ++i)

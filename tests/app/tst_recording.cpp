@@ -50,6 +50,7 @@ private Q_SLOTS:
     void recordsThroughFullLogAndNew();
     void intervalIsChosenAndKept();
     void fullDiskStopsAndAsksForANewFile();
+    void fileTakenAwayIsTold();
     void spreadsheetExportOfTheLog();
     void theEndOfTheRunEndsIt();
 };
@@ -213,6 +214,29 @@ void RecordingTest::fullDiskStopsAndAsksForANewFile()
     // The full one keeps its whole lines.
     const SpreadsheetCsv::ReadResult kept = SpreadsheetCsv::read(ReadAll(full));
     QVERIFY2(kept.ok(), qPrintable(kept.error));
+}
+
+// Another program deletes the file under the recording: the window says so, the REC mark goes,
+// and a new file is started only when the user says so.
+void RecordingTest::fileTakenAwayIsTold()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.csv"));
+    AppFixture f;
+    QVERIFY(f.startOnline());
+    f.prompts.fileNames = {path};
+    f.prompts.answers = {Prompts::Answer::No};
+    Commands(f).recordToFile();
+    QVERIFY(f.app->run().recording().isRecording());
+    QVERIFY(f.send(Reading(1)));
+    QTRY_VERIFY(QFile::exists(path));
+    QVERIFY(QFile::remove(path));
+    QTRY_COMPARE_WITH_TIMEOUT(f.prompts.count("question"), 1, 10000);
+    QVERIFY2(f.prompts.texts("question").first().contains("was deleted or moved away"),
+             qPrintable(f.prompts.texts("question").first()));
+    QVERIFY(!f.app->run().recording().isRecording());
+    QVERIFY(!f.bar().showsRecording());
+    QVERIFY(!QFile::exists(path));
 }
 
 void RecordingTest::spreadsheetExportOfTheLog()
