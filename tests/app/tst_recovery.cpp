@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void damagedJournalNeverStopsStartUp();
     void twoInstancesKeepTheirOwn();
     void killedProgramIsRecovered();
+    void framesAreJournalledWhileTheWindowStalls();
     void closedQuestionKeepsTheJournal();
     void realQuestionBoxAnswers_data();
     void realQuestionBoxAnswers();
@@ -328,6 +330,32 @@ void RecoveryTest::killedProgramIsRecovered()
                               journalled.at(0).UnitText.toUtf8() + '\t' +
                               journalled.at(0).TimeText.toUtf8() + '\r');
     QVERIFY(JournalReadings(journal) == 0);
+}
+
+// A window thread that hangs (an X server stopped, a slow paint) holds no reading back from the
+// disk: the reader journals each frame before this thread is even told of it, so a kill now
+// would lose none.
+void RecoveryTest::framesAreJournalledWhileTheWindowStalls()
+{
+    AppFixture f;
+    QVERIFY(f.startOnline());
+    const QString path = f.app->run().journal()->filePath();
+    QVERIFY(f.send(Reading(1)));
+    for (int k = 2; k <= 6; ++k)
+        QVERIFY(f.pty->write(FrameBytes(Reading(k))));
+    // No event is handled from here on: this thread stands still.
+    QElapsedTimer waited;
+    waited.start();
+    int journalled = 0;
+    while ((journalled = JournalReadings(path)) < 6 && waited.elapsed() < 10000)
+        QThread::msleep(20);
+    QCOMPARE(journalled, 6);
+    QCOMPARE(f.app->run().state().DataCount, 1);
+    const QList<DataRecord> lines = JournalFiles::RecordsFrom(ReadAll(path));
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.last().DataText.section(u'/', 0, 0), QStringLiteral("6.0"));
+    // When it moves again, the log takes them as the journal has them.
+    QTRY_COMPARE(f.app->run().state().DataCount, 6);
 }
 
 void RecoveryTest::closedQuestionKeepsTheJournal()
